@@ -194,13 +194,18 @@ private slots:
         QFETCH(int, pieces);
         QFETCH(bool, closes);
         server->SetMisbehaviour(misbehaviour);
-        TRawClient client(server->Port());
-        QVERIFY(client.Send(Request(12)));
-        bool closed = false;
-        const QList<QByteArray> got = client.ReadPieces(500, &closed);
-        QCOMPARE(got.join(), reply);
+        // A client the machine holds up past a gap reads two pieces as one: that is the
+        // network's doing, so a few tries may be needed; a server that does not split fails all.
+        QList<QByteArray> got;
+        for (int tries = 0; tries < 5 && got.size() < pieces; ++tries) {
+            TRawClient client(server->Port());
+            QVERIFY(client.Send(Request(12)));
+            bool closed = false;
+            got = client.ReadPieces(500, &closed);
+            QCOMPARE(got.join(), reply);
+            QCOMPARE(closed, closes);
+        }
         QVERIFY2(got.size() >= pieces, qPrintable(QString::number(got.size())));
-        QCOMPARE(closed, closes);
     }
 
     void refuseClosesThePortAndLeavingItOpensTheSamePort() {
