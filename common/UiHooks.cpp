@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
+#include <QSpacerItem>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <memory>
 #include <utility>
 
+#include "Application.h"
 #include "Link.h"
 
 namespace {
@@ -28,6 +34,23 @@ TSleepHook& SleepHook() {
 TIntervalHook& IntervalHook() {
     static TIntervalHook hook;
     return hook;
+}
+// The key press that closed a box; key 0 for none.
+struct TBoxClosingPress {
+    int key = 0;
+    quint64 timestamp = 0;
+};
+TBoxClosingPress& ClosingPress() {
+    static TBoxClosingPress press;
+    return press;
+}
+
+// Input on its way to box: to its window or to one of its widgets.
+bool IsFor(const QWidget* box, const QObject* receiver) {
+    if (!box) return false;
+    if (receiver == box->windowHandle()) return true;
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    return widget && (widget == box || box->isAncestorOf(widget));
 }
 
 bool IsOperatorInput(const QObject* receiver, const QEvent* event) {
@@ -97,29 +120,104 @@ protected:
 private:
     bool ForBoxOpenedInside(const QObject* receiver) const {
         const QWidget* box = QApplication::activeModalWidget();
-        if (!box || box == m_modalAtStart) return false;
-        if (receiver == box->windowHandle()) return true;
-        const auto* widget = qobject_cast<const QWidget*>(receiver);
-        return widget && (widget == box || box->isAncestorOf(widget));
+        return box != m_modalAtStart && IsFor(box, receiver);
     }
 
     QPointer<QWidget> m_modalAtStart;
     bool m_cursor = false;
 };
+
+// For the time a box is open: it takes only input given while it is open. A key held since
+// before it opened neither closes it by a repeat nor presses its button by the release: Qt's
+// dialog closes on every Return it gets, and its buttons click on a release whose press they
+// never saw. Notes the key press that closed it.
+class TBoxInput : public QObject {
+public:
+    // box outlives this.
+    explicit TBoxInput(const QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    ~TBoxInput() override { qApp->removeEventFilter(this); }
+
+    // The last key press the box took, unless a click came after it.
+    TBoxClosingPress LastPress() const { return m_lastPress; }
+
+protected:
+    // Each event passes twice, at the box's window and at its focused button: decided alike.
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!IsFor(m_box, receiver)) return false;
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<const QKeyEvent*>(event);
+                if (IsKeyRepeat(*key)) return Drop(event);
+                m_pressedHere.insert(key->key());
+                m_lastPress = {key->key(), key->timestamp()};
+                return false;
+            }
+            case QEvent::KeyRelease:
+                if (!m_pressedHere.contains(static_cast<const QKeyEvent*>(event)->key()))
+                    return Drop(event);
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                m_lastPress = {};
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    static bool Drop(QEvent* event) {
+        event->accept();
+        return true;
+    }
+
+    const QWidget* m_box;
+    QSet<int> m_pressedHere;
+    TBoxClosingPress m_lastPress;
+};
+
+// A box is only as wide as its text, and a window manager cuts the title of a narrow one to a
+// few letters: the box gets room for its title in a bold face beside a title bar's buttons.
+void WidenForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    constexpr int kTitleBarButtonsInLines = 8;  // an icon and up to four buttons, with margins
+    const int width =
+        fm.horizontalAdvance(box.windowTitle()) + kTitleBarButtonsInLines * fm.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 }  // namespace
 
 void ShowMessage(const QString& text) {
+    ClosingPress() = {};
     if (MessageHook()) {
         MessageHook()(text);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    WidenForTitle(box);
+    TBoxInput input(&box);
     // Inside a wait the box is not busy: it waits for the operator.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
     if (busy) QGuiApplication::restoreOverrideCursor();
+    ClosingPress() = input.LastPress();
+}
+
+bool IsSecondPressOfTheBox(const QKeyEvent& press) {
+    const TBoxClosingPress& closing = ClosingPress();
+    if (press.type() != QEvent::KeyPress || closing.key == 0 || press.key() != closing.key)
+        return false;
+    // Times of the keyboard's clock; none on events made by code.
+    if (press.timestamp() == 0 || press.timestamp() < closing.timestamp) return false;
+    return press.timestamp() - closing.timestamp <
+           static_cast<quint64>(QApplication::doubleClickInterval());
 }
 
 void Sleep(int milliseconds) {

@@ -6,8 +6,17 @@
 #include <QString>
 #include <functional>
 
-// Shows text in a modal box with an OK button; returns when the operator closes it.
+class QKeyEvent;
+
+// Shows text in a modal box with an OK button; returns when the operator closes it. The box
+// takes only input given while it is open: the repeats and the release of a key held since
+// before it opened leave it open. It is wide enough for its title under a window manager.
 void ShowMessage(const QString& text);
+
+// Whether press is the key that closed the newest box ShowMessage showed, pressed again within
+// the double-click time of its press: the operator's making sure the box has closed, not a
+// command. Never after a box that no key closed (a click, the window manager, a test's hook).
+bool IsSecondPressOfTheBox(const QKeyEvent& press);
 
 // The wait a command makes before it reads an answer back: BusyWait unless a hook is set.
 void Sleep(int milliseconds);

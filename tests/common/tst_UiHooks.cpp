@@ -1,6 +1,6 @@
 // The waits of the commands: how long they last, that the windows stay painted under a busy
 // cursor, that operator input given meanwhile is dropped, and that no other work routine runs
-// inside a wait or inside another routine.
+// inside a wait or inside another routine. And what a message box takes.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -107,6 +107,9 @@ struct TWindow {
 
 class tst_UiHooks : public QObject {
     Q_OBJECT
+private:
+    quint64 m_stamp = 1ull << 30;  // the keyboard's clock, apart from the times of QTest's keys
+
 private slots:
     void waitLastsAtLeastItsLength_data() {
         QTest::addColumn<int>("ms");
@@ -247,6 +250,8 @@ private slots:
                 shown = box->text();
                 arrowOverTheBox = QGuiApplication::overrideCursor() &&
                                   QGuiApplication::overrideCursor()->shape() == Qt::ArrowCursor;
+                // Only the box takes input: what is typed elsewhere meanwhile is dropped.
+                QTest::keyClicks(w.edit, QStringLiteral("abc"));
             }
             if (++tries > 10) {
                 // It takes no input: closed from here, so that the test ends.
@@ -275,6 +280,53 @@ private slots:
         QVERIFY2(took >= 600, qPrintable(QString::number(took)));
         QCOMPARE(w.edit->text(), QStringLiteral("loop test"));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // A key held since before a box opened: its repeats, flagged by the platform or as X sends
+    // them (a release and a press of one time stamp, the first past the double-click time), and
+    // its release leave the box open; a fresh press closes it.
+    void boxTakesNoKeyHeldSinceBeforeItOpened_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void boxTakesNoKeyHeldSinceBeforeItOpened() {
+        QFETCH(int, key);
+        TWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const auto send = [this, key](QWindow* to, QEvent::Type type, int after,
+                                      bool flagged = false) {
+            m_stamp += after;
+            QKeyEvent e(type, key, Qt::NoModifier, QString(), flagged);
+            e.setTimestamp(m_stamp);
+            QCoreApplication::sendEvent(to, &e);
+        };
+        send(w.window.windowHandle(), QEvent::KeyPress, 0);
+        bool heldLeftItOpen = false, freshPressClosedIt = false;
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
+            hand.stop();
+            QWindow* to = box->windowHandle();
+            for (int i = 0; i < 6; ++i) {
+                const int after = i == 0 ? 660 : 40;
+                send(to, QEvent::KeyRelease, after, i % 2 == 1);
+                send(to, QEvent::KeyPress, 0, i % 2 == 1);
+            }
+            send(to, QEvent::KeyRelease, 300);
+            heldLeftItOpen = box->isVisible();
+            if (!heldLeftItOpen) return;
+            send(to, QEvent::KeyPress, 150);
+            send(to, QEvent::KeyRelease, 80);
+            freshPressClosedIt = !box->isVisible();
+            if (!freshPressClosedIt) box->done(QMessageBox::Ok);  // so that the test ends
+        });
+        hand.start(20);
+        ShowMessage(QStringLiteral("S/W RESET fail "));
+        QVERIFY(heldLeftItOpen);
+        QVERIFY(freshPressClosedIt);
     }
 
     // A session ending while a command waits on a silent server: the wait ends at once as a
