@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "Link.h"
 #include "MdiWindows.h"
+#include "UiHooks.h"
 #include "WorkThread.h"
 
 namespace {
@@ -43,9 +44,10 @@ TCommandForm::~TCommandForm() = default;
 void TCommandForm::SetUpCommandForm(TVirtualStringTree* leafTree, const TDetailStrip& strip,
                                     QPushButton* btnClose) {
     m_tree = std::make_unique<TControllerTree>(leafTree, strip);
+    m_btnClose = btnClose;
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     // Auto-default: a focused button is drawn framed, so the operator sees where the focus is;
-    // its keys go through eventFilter first.
+    // its keys and clicks go through eventFilter first.
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(true);
         b->installEventFilter(this);
@@ -105,32 +107,51 @@ void TCommandForm::EndCommand() {
         sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
         return;
     pressed->setFocus(Qt::OtherFocusReason);
-    m_focusBack.start();
+    m_focusBackTo = pressed;
 }
 
-// The window's buttons. A held key acts on a button once, also when its press went to a box:
-// Qt's own Return clicks an auto-default button on every repeat, and its Space clicks on every
-// repeat the platform did not flag. Return and Enter are handed on as Space, which presses on
-// its press and clicks on its release, and only when both came to this button.
-//
-// A key pressed again within the double-click time after the focus came back is the operator
-// making sure the routine's box has closed, as two clicks in that time are one double-click.
 bool TCommandForm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
-        return QWidget::eventFilter(watched, e);
-    const auto* key = static_cast<QKeyEvent*>(e);
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return FilterKey(watched, static_cast<QKeyEvent*>(e));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return FilterClick(watched, e);
+        default:
+            return QWidget::eventFilter(watched, e);
+    }
+}
+
+// A held key acts on a button once, also when its press went to a box: Qt's own Return clicks an
+// auto-default button on every repeat, and its Space clicks on every repeat the platform did not
+// flag. Return and Enter are handed on as Space, which presses on its press and clicks on its
+// release, and only when both came to this button.
+bool TCommandForm::FilterKey(QObject* button, QKeyEvent* key) {
     if (!PressesAButton(key->key())) return false;
-    const bool secondPressOfTheBox = e->type() == QEvent::KeyPress && m_focusBack.isValid() &&
-                                     m_focusBack.elapsed() < QApplication::doubleClickInterval();
-    if (IsKeyRepeat(*key) || secondPressOfTheBox) {
-        e->accept();
+    if (IsKeyRepeat(*key)) {
+        key->accept();
+        return true;
+    }
+    if (button == m_focusBackTo && IsSecondPressOfTheBox(*key)) {
+        m_focusBackTo = nullptr;
+        key->accept();
         return true;
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers(), QStringLiteral(" "));
     space.setTimestamp(key->timestamp());
-    QCoreApplication::sendEvent(watched, &space);
-    e->setAccepted(space.isAccepted());
+    QCoreApplication::sendEvent(button, &space);
+    key->setAccepted(space.isAccepted());
+    return true;
+}
+
+// A double-click is one click. Its second click, and any click while a command of this window
+// waits its 200 ms or runs, would be a press of its own: the routine starts only after the wait.
+bool TCommandForm::FilterClick(QObject* button, QEvent* click) {
+    if (button == m_btnClose) return false;
+    if (click->type() != QEvent::MouseButtonDblClick && m_commandsRunning == 0) return false;
+    click->accept();
     return true;
 }
 

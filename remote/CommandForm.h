@@ -10,11 +10,13 @@
 // operator has put it elsewhere meanwhile.
 //
 // One deliberate press, one command: Return and Enter press a focused button exactly as Space
-// does, on a press and its release on that button; a key held down presses it once, the release
-// of a key pressed on another window (a box) does not press it, and neither does a second press
-// within the double-click time after the focus came back (a box closed with a double press).
+// does, on a press and its release on that button; a key held down presses it once, and the
+// release of a key pressed on another window (a box) does not press it. The key that closed a
+// command's box, pressed again on the command's button within the double-click time of its
+// press, is the box's double press and sends nothing; any other press sends. A double-click is
+// one click, and a click on a command button while a command of this window waits or runs does
+// nothing, as keys then do; the close button takes its click.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -22,6 +24,7 @@
 
 #include "ControllerTree.h"
 
+class QKeyEvent;
 class QPushButton;
 
 class TCommandForm : public QWidget {
@@ -74,10 +77,14 @@ private:
     void FormClose();
     void BeginCommand(QPushButton* pressed);
     void EndCommand();
+    bool FilterKey(QObject* button, QKeyEvent* key);
+    bool FilterClick(QObject* button, QEvent* click);
 
     std::unique_ptr<TControllerTree> m_tree;
+    QPointer<QPushButton> m_btnClose;
     int m_commandsRunning = 0;
     QPointer<QPushButton> m_pressed;
-    // When the focus came back to the pressed button.
-    QElapsedTimer m_focusBack;
+    // The button the focus came back to after its command, until a second press of the key
+    // that closed the command's box has been dropped there.
+    QPointer<QPushButton> m_focusBackTo;
 };

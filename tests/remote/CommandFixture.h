@@ -92,14 +92,14 @@ inline void PressAndWait(QWidget& w, const char* button, TMessageRecorder& boxes
     QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), messages, 5000);
 }
 
-// Makes the commands' waits real but short (a fifth of their length), and notes what each wait
-// was asked for, whether one is running and how many have ended. Early in each wait something
-// is posted to the main thread, as a repaint would be, and duringWait runs, as an operator's
-// hand would.
+// Makes the commands' waits real but short (a fifth of their length, or the fraction asked for),
+// and notes what each wait was asked for, whether one is running and how many have ended. Early
+// in each wait something is posted to the main thread, as a repaint would be, and duringWait
+// runs, as an operator's hand would.
 class TShortWaits {
 public:
-    TShortWaits() {
-        m_previous = SetSleepHook([this](int ms) {
+    explicit TShortWaits(int fraction = 5) {
+        m_previous = SetSleepHook([this, fraction](int ms) {
             waits.append(ms);
             inside = true;
             QObject context;
@@ -108,7 +108,7 @@ public:
                     qApp, [] {}, Qt::QueuedConnection);
                 if (duringWait) duringWait();
             });
-            BusyWait(ms / 5);
+            BusyWait(ms / fraction);
             inside = false;
             ++ended;
         });

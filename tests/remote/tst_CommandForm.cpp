@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,7 +26,10 @@ enum TPress { Mouse, Space, Enter };
 enum TOutcome { Accepted, Refused, Unreachable, NoController, NotANumber };
 
 QString Fixture() {
-    QString sql = BaseRows() + ControllerRows("0312", 312);
+    // A threshold answer: a threshold command leaves an option checked for the next one.
+    QString sql = BaseRows() + ControllerRows("0312", 312) +
+                  "INSERT INTO OVD_MAGM_HIST_INFO (ATC_ID, MAGM_RESP_TIME, THRESHOLD) VALUES "
+                  "('0312', '2026-12-08 10:00:00', 0);";
     for (const auto& [index, value] :
          {std::pair<int, const char*>{3, "30"}, {4, "005010"}, {12, "250"}})
         sql += QStringLiteral(
@@ -66,35 +70,58 @@ const std::pair<Qt::Key, const char*> kPressKeys[] = {
 struct TButtonCase {
     const char* window;
     const char* button;
-    const char* badEdit;  // an edit its routine converts: a text there that is no number
+    const char* badEdit;    // an edit its routine converts: a text there that is no number
+    bool waitsAfterItsBox;  // reads the answer back after a wait
 };
 const TButtonCase kButtons[] = {
-    {"param", "btnLoopUp", nullptr},
-    {"param", "btnLoopDn", nullptr},
-    {"param", "btnSpdUp", nullptr},
-    {"param", "btnSpdDn", nullptr},
-    {"param", "btnTraVolColTermUp", nullptr},
-    {"param", "btnTraVolColTermDn", "edTraCollTerm"},
-    {"param", "btnCarRespTimeDefUp", nullptr},
-    {"param", "btnCarRespTimeDefDn", "edCarNoExist"},
-    {"param", "btnSpdCatUp", nullptr},
-    {"param", "btnSpdCatDn", "edCatT07"},
-    {"param", "btnCarLenUp", nullptr},
-    {"param", "btnCarLenDn", "edCarCatT02"},
-    {"param", "btnTraVolUpLimitUp", nullptr},
-    {"param", "btnTraVolUpLimitDn", "edTraVolUpLimit"},
-    {"param", "btnCarSpdUpLimitUp", nullptr},
-    {"param", "btnCarSpdUpLimitDn", "edVelUpLimit"},
-    {"param", "btnCarLenUpLimitUp", nullptr},
-    {"param", "btnCarLenUpLimitDn", "edCarLenUpLimit"},
-    {"remote", "btnSWReset", nullptr},
-    {"remote", "btnHWInit", nullptr},
-    {"remote", "btnThreshold", nullptr},
-    {"remote", "btnVer", nullptr},
-    {"remote", "btnLeapTime", nullptr},
-    {"remote", "btnMemChk", nullptr},
-    {"remote", "btnEchoReq", nullptr},
-    {"accu", "btnInfoReq", nullptr},
+    {"param", "btnLoopUp", nullptr, true},
+    {"param", "btnLoopDn", nullptr, false},
+    {"param", "btnSpdUp", nullptr, true},
+    {"param", "btnSpdDn", nullptr, false},
+    {"param", "btnTraVolColTermUp", nullptr, true},
+    {"param", "btnTraVolColTermDn", "edTraCollTerm", false},
+    {"param", "btnCarRespTimeDefUp", nullptr, true},
+    {"param", "btnCarRespTimeDefDn", "edCarNoExist", false},
+    {"param", "btnSpdCatUp", nullptr, true},
+    {"param", "btnSpdCatDn", "edCatT07", false},
+    {"param", "btnCarLenUp", nullptr, true},
+    {"param", "btnCarLenDn", "edCarCatT02", false},
+    {"param", "btnTraVolUpLimitUp", nullptr, true},
+    {"param", "btnTraVolUpLimitDn", "edTraVolUpLimit", false},
+    {"param", "btnCarSpdUpLimitUp", nullptr, true},
+    {"param", "btnCarSpdUpLimitDn", "edVelUpLimit", false},
+    {"param", "btnCarLenUpLimitUp", nullptr, true},
+    {"param", "btnCarLenUpLimitDn", "edCarLenUpLimit", false},
+    {"remote", "btnSWReset", nullptr, false},
+    {"remote", "btnHWInit", nullptr, false},
+    {"remote", "btnThreshold", nullptr, true},
+    {"remote", "btnVer", nullptr, true},
+    {"remote", "btnLeapTime", nullptr, true},
+    {"remote", "btnMemChk", nullptr, true},
+    {"remote", "btnEchoReq", nullptr, true},
+    {"accu", "btnInfoReq", nullptr, true},
+};
+
+// An operator's hand on the real message boxes: each box that opens is read, then closed by
+// close, once.
+class TBoxHand {
+public:
+    explicit TBoxHand(std::function<void(QWindow* box)> close) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, close = std::move(close)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == m_last || !box->isVisible() || QApplication::activeWindow() != box)
+                return;
+            m_last = box;
+            shown << box->text();
+            close(box->windowHandle());
+        });
+        m_timer.start(10);
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
 };
 }  // namespace
 
@@ -123,53 +150,65 @@ private:
     // A fresh window of the kind with the fixture's controller ticked, and one command sent from
     // button by key: its routine has shown its box and ended, and the focus is back on the button.
     void SendOneByKey(const QString& window, const QString& button, int key,
-                      const TMessageRecorder& boxes, QPointer<TCommandForm>& form) {
+                      const QStringList& boxes, QPointer<TCommandForm>& form) {
         form = Open(window);
         TCommandFixture::Select(form->Tree(), "0312");
         if (window == "param") FillEveryGroup(*form);
         auto* pressed = form->findChild<QPushButton*>(button);
         pressed->setFocus();
-        QTest::keyClick(Window(), Qt::Key(key));
+        ClickKey(Window(), key);
         ExpectCommands(1, boxes);
+        // What the window manager does once a real box has gone; the offscreen platform has none.
+        fx->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
         QCOMPARE(QApplication::focusWidget(), pressed);
     }
 
     // Once every work thread is released: the commands the server received, each with its box.
-    void ExpectCommands(int n, const TMessageRecorder& boxes) {
+    void ExpectCommands(int n, const QStringList& boxes) {
         QVERIFY(WorkThreadsReleased());
         QCOMPARE(int(fx->server.Frames().size()), n);
-        QCOMPARE(boxes.messages.size(), n);
+        QCOMPARE(boxes.size(), n);
     }
 
-    // Key events as the window system delivers them, stamped with times of their own: a human
-    // never releases and presses a key within one millisecond, the keyboard's repeat does.
-    ulong m_stamp = 1ul << 30;  // apart from the times the test's other keys carry
-    void SendKey(QObject* to, QEvent::Type type, int key, bool flagged = false) {
+    // The keyboard's clock, which stamps every key event: the real time since the suite began,
+    // plus the time a test lets pass between two keys without waiting for it. A human never
+    // releases and presses a key within one millisecond; the keyboard's repeat does.
+    QElapsedTimer m_clock;
+    quint64 m_passed = 1ull << 30;  // apart from the times of QTest's own keys
+    quint64 m_stamp = 0;
+    quint64 Stamp(int after) {
+        const quint64 now = m_passed + m_clock.elapsed();
+        if (m_stamp + after > now) m_passed += m_stamp + after - now;
+        return m_stamp = m_passed + m_clock.elapsed();
+    }
+    // Key events as the window system delivers them.
+    static void SendKey(QObject* to, QEvent::Type type, int key, quint64 stamp,
+                        bool flagged = false) {
         QKeyEvent e(type, key, Qt::NoModifier, QString(), flagged);
-        e.setTimestamp(m_stamp);
+        e.setTimestamp(stamp);
         QCoreApplication::sendEvent(to, &e);
     }
     // A press and a release apart, as an operator's finger makes them.
-    void ClickKey(int key) {
-        m_stamp += 150;
-        SendKey(Window(), QEvent::KeyPress, key);
-        m_stamp += 80;
-        SendKey(Window(), QEvent::KeyRelease, key);
+    void ClickKey(QObject* to, int key) {
+        SendKey(to, QEvent::KeyPress, key, Stamp(150));
+        SendKey(to, QEvent::KeyRelease, key, Stamp(80));
     }
-    // A key held down after its press went to another window (the box): release-and-press pairs
-    // of one time stamp, some flagged as repeats by the platform, some not, the first release
-    // going to the other window, and at last the key's release.
+    // A key held down after its press went to another window (the box), as X sends it: from
+    // 660 ms after the press, past the double-click time, release-and-press pairs of one time
+    // stamp every 40 ms, some flagged as repeats by the platform, some not, the first release
+    // going to the other window; and at last the key's release.
     void HoldAfterItsPressWentElsewhere(int key) {
         QWidget elsewhere;
         elsewhere.winId();  // a window of its own, not shown: the activation stays
         for (int i = 0; i < 6; ++i) {
-            m_stamp += 40;
+            const quint64 stamp = Stamp(i == 0 ? 660 : 40);
             const bool flagged = i % 2 == 1;
-            SendKey(i == 0 ? elsewhere.windowHandle() : Window(), QEvent::KeyRelease, key, flagged);
-            SendKey(Window(), QEvent::KeyPress, key, flagged);
+            SendKey(i == 0 ? elsewhere.windowHandle() : Window(), QEvent::KeyRelease, key, stamp,
+                    flagged);
+            SendKey(Window(), QEvent::KeyPress, key, stamp, flagged);
         }
-        m_stamp += 300;
-        SendKey(Window(), QEvent::KeyRelease, key);
+        SendKey(Window(), QEvent::KeyRelease, key, Stamp(300));
     }
 
     // The keys that act if they reach a control: focus moves, a press, a digit, and a menu of
@@ -194,6 +233,7 @@ private:
 
 private slots:
     void initTestCase() {
+        m_clock.start();
         fx = std::make_unique<TCommandFixture>(Fixture());
         // The keys typed between a click and its routine need the whole interval, also under a
         // sanitizer's slow event loop.
@@ -313,49 +353,135 @@ private slots:
         TSleepRecorder waits;
         TMessageRecorder boxes;
         QPointer<TCommandForm> form;
-        SendOneByKey(window, button, key, boxes, form);
+        SendOneByKey(window, button, key, boxes.messages, form);
         if (QTest::currentTestFailed()) return;
 
         HoldAfterItsPressWentElsewhere(key);
-        ExpectCommands(1, boxes);
+        ExpectCommands(1, boxes.messages);
         Close(form);
     }
 
-    // Pressed twice fast to make sure the box has closed: the second press belongs to the box. A
-    // press after the double-click time is the operator's next command.
-    void secondFastPressAfterTheBoxSendsNothing_data() {
+    // A press right after a real box closed by a key is the operator's next command: on another
+    // button at once, or on the same one once the command's wait after its box has ended. Only
+    // the key that closed the box, pressed again on the same button within the double-click time
+    // of its press, belongs to the box; after that time the same press sends.
+    void pressRightAfterABox_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("then");  // the button pressed next
         QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("sends");
+        const int count = int(std::size(kButtons));
+        for (int b = 0; b < count; ++b) {
+            const TButtonCase& c = kButtons[b];
+            const auto& [key, name] = kPressKeys[b % 3];
+            const TButtonCase& next = kButtons[(b + 1) % count];
+            if (qstrcmp(next.window, c.window) == 0)
+                QTest::addRow("%s, then %s at once, by %s", c.button, next.button, name)
+                    << QString(c.window) << QString(c.button) << QString(next.button) << int(key)
+                    << true;
+            if (c.waitsAfterItsBox)
+                QTest::addRow("%s again by %s once its wait has ended", c.button, name)
+                    << QString(c.window) << QString(c.button) << QString(c.button) << int(key)
+                    << true;
+        }
         for (const auto& [window, button] :
              {std::pair<const char*, const char*>{"param", "btnLoopDn"},
               {"remote", "btnSWReset"},
               {"accu", "btnInfoReq"}})
             for (const auto& [key, name] : kPressKeys)
-                QTest::addRow("%s, %s twice", button, name)
-                    << QString(window) << QString(button) << int(key);
+                QTest::addRow("%s, %s that closed its box again at once", button, name)
+                    << QString(window) << QString(button) << QString(button) << int(key) << false;
     }
-    void secondFastPressAfterTheBoxSendsNothing() {
+    void pressRightAfterABox() {
         QFETCH(QString, window);
         QFETCH(QString, button);
+        QFETCH(QString, then);
         QFETCH(int, key);
+        QFETCH(bool, sends);
         TShortIntervals fast;
-        TSleepRecorder waits;
-        TMessageRecorder boxes;
+        TShortWaits waits(20);  // real, and longer than the double-click time below
         const auto restore = qScopeGuard([interval = QApplication::doubleClickInterval()] {
             QApplication::setDoubleClickInterval(interval);
         });
-        // However slow the machine, the second press comes within it.
-        QApplication::setDoubleClickInterval(60000);
+        // The press after a wait comes past the double-click time; any other comes within it,
+        // however slow the machine.
+        QApplication::setDoubleClickInterval(then == button && sends ? 30 : 60000);
+        // Once the box has gone, the window manager activates the main window again.
+        TBoxHand hand([this, key](QWindow* box) {
+            ClickKey(box, key);
+            fx->form->activateWindow();
+        });
         QPointer<TCommandForm> form;
-        SendOneByKey(window, button, key, boxes, form);
+        SendOneByKey(window, button, key, hand.shown, form);
         if (QTest::currentTestFailed()) return;
-        ClickKey(key);
-        ExpectCommands(1, boxes);
 
-        QApplication::setDoubleClickInterval(0);
-        ClickKey(key);
-        ExpectCommands(2, boxes);
+        // An upload empties its group where nothing is stored: the operator types anew.
+        if (window == "param") FillEveryGroup(*form);
+        form->findChild<QPushButton*>(then)->setFocus();
+        ClickKey(Window(), key);
+        ExpectCommands(sends ? 2 : 1, hand.shown);
+        if (!sends) {
+            Stamp(QApplication::doubleClickInterval());
+            ClickKey(Window(), key);
+            ExpectCommands(2, hand.shown);
+        }
+        Close(form);
+    }
+
+    // A double-click is one press, and the second of two quick clicks lands while the first one's
+    // command waits or runs: one command, one box. A click once it has ended sends again.
+    void doubleClickSendsOneCommand_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("doubleClick");
+        for (const TButtonCase& c : kButtons)
+            QTest::addRow("%s, double-click", c.button)
+                << QString(c.window) << QString(c.button) << true;
+        // One of each window's ways to run a command, and the echo, which no routine disables.
+        for (const auto& [window, button] :
+             {std::pair<const char*, const char*>{"param", "btnLoopDn"},
+              {"remote", "btnSWReset"},
+              {"remote", "btnEchoReq"},
+              {"accu", "btnInfoReq"}})
+            QTest::addRow("%s, two quick clicks", button)
+                << QString(window) << QString(button) << false;
+    }
+    void doubleClickSendsOneCommand() {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(bool, doubleClick);
+        TShortIntervals fast;
+        TSleepRecorder waits;
+        TMessageRecorder boxes;
+        QPointer<TCommandForm> form = Open(window);
+        TCommandFixture::Select(form->Tree(), "0312");
+        if (window == "param") FillEveryGroup(*form);
+        auto* pressed = form->findChild<QPushButton*>(button);
+        const auto secondClick = [pressed, doubleClick] {
+            if (doubleClick) {
+                QTest::mouseDClick(pressed, Qt::LeftButton);
+                QTest::mouseRelease(pressed, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            }
+        };
+        // The accumulated-traffic window runs its command in the click: the second click lands
+        // while it runs.
+        const bool inTheClick = window == "accu";
+        bool secondGiven = false;
+        boxes.whileOpen = [&](const QString&) {
+            if (inTheClick && !secondGiven) {
+                secondGiven = true;
+                secondClick();
+            }
+        };
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        if (!inTheClick) secondClick();
+        ExpectCommands(1, boxes.messages);
+
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        ExpectCommands(2, boxes.messages);
         Close(form);
     }
 

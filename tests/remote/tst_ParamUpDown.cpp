@@ -315,11 +315,13 @@ private slots:
         QCOMPARE(w.findChild<QLineEdit*>("edTraVolUpLimit")->text(), QStringLiteral("typed"));
     }
 
-    void secondPressRunsAfterTheFirstWaitAndItsOneRead() {
+    // Another window's press within the first one's wait: its routine waits its turn.
+    void otherWindowsPressRunsAfterTheFirstWaitAndItsOneRead() {
         TMessageRecorder boxes;
         TShortWaits waits;
-        TfrmParamSet w;
+        TfrmParamSet w, other;
         TCommandFixture::Select(w.Tree(), "0312");
+        TCommandFixture::Select(other.Tree(), "0312");
         TStatementTrace trace(dmOracle->vdsConnection);
         const QString read = ParamGroupSql("0312", 12);
         QList<TBoxMoment> seen;
@@ -327,7 +329,7 @@ private slots:
                     [&] { return w.findChild<QLineEdit*>("edTraVolUpLimit")->text(); });
         Set(w, "edTraVolUpLimit", "999");  // typed, not sent
         QTest::mouseClick(Button(w, "btnTraVolUpLimitUp"), Qt::LeftButton);
-        QTest::mouseClick(Button(w, "btnTraVolUpLimitUp"), Qt::LeftButton);
+        QTest::mouseClick(Button(other, "btnTraVolUpLimitUp"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(waits.ended, 2, 5000);
         QCOMPARE(boxes.messages,
                  QStringList(2, QStringLiteral("교통량 상한치 설정 UPLOAD success")));
@@ -392,24 +394,17 @@ private slots:
         QCOMPARE(OnlyFrame().left(2), TCommandFixture::Bytes({1, 1}));
     }
 
-    void twoPressesRunTwice() {
-        TMessageRecorder boxes;
-        TfrmParamSet w;
-        TCommandFixture::Select(w.Tree(), "0312");
-        QTest::mouseClick(Button(w, "btnLoopDn"), Qt::LeftButton);
-        QTest::mouseClick(Button(w, "btnLoopDn"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.messages.size(), 2, 5000);
-        QCOMPARE(fx->server.Frames().size(), size_t(2));
-    }
-
     void closingWithinTheWaitRunsNothing() {
         TMessageRecorder boxes;
         const int connections = fx->server.ConnectionCount();
         auto* w = new TfrmParamSet;
+        auto* other = new TfrmParamSet;
         TCommandFixture::Select(w->Tree(), "0312");
+        TCommandFixture::Select(other->Tree(), "0312");
         QTest::mouseClick(Button(*w, "btnLoopUp"), Qt::LeftButton);
-        QTest::mouseClick(Button(*w, "btnLoopDn"), Qt::LeftButton);
+        QTest::mouseClick(Button(*other, "btnLoopDn"), Qt::LeftButton);
         w->close();
+        other->close();
         // Both threads go once their waits have ended and their routines have been dropped.
         QTRY_COMPARE_WITH_TIMEOUT(TWorkThread::LiveCount(), 0, 5000);
         QVERIFY(boxes.messages.isEmpty());

@@ -375,17 +375,19 @@ private slots:
         QCOMPARE(Echo(w)->text(), QStringLiteral("loop"));
     }
 
-    void otherButtonsRoutineRunsAfterTheWaitAndItsOneRead() {
+    // A window's own buttons take no click while its command is pending; another window's do.
+    void otherWindowsRoutineRunsAfterTheWaitAndItsOneRead() {
         TMessageRecorder boxes;
         TShortWaits waits;
-        TfrmRemoteCtrl w;
+        TfrmRemoteCtrl w, other;
         TCommandFixture::Select(w.Tree(), "0101");
+        TCommandFixture::Select(other.Tree(), "0101");
         TStatementTrace trace(dmOracle->vdsConnection);
         QList<TBoxMoment> seen;
         NoteEachBox(boxes, seen, waits, trace, AtcVersionSql("0101"),
                     [&] { return Label(w, "lblVer")->text(); });
         QTest::mouseClick(Button(w, "btnVer"), Qt::LeftButton);
-        QTest::mouseClick(Button(w, "btnMemChk"), Qt::LeftButton);
+        QTest::mouseClick(Button(other, "btnMemChk"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(waits.ended, 2, 5000);
         QCOMPARE(boxes.messages,
                  QStringList({"제어기 버전 요청 success", "메모리 검사 요청 success"}));
