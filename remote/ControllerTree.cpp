@@ -7,12 +7,14 @@
 #include "Text.h"
 #include "UiHooks.h"
 
+bool ControllerSelected(const data* pCurSel) {
+    if (!pCurSel) ShowMessage(QStringLiteral("제어기를 선택하세요"));
+    return pCurSel != nullptr;
+}
+
 std::optional<TExchangeResult> ExchangeWithSelected(const data* pCurSel, int& nSocket, int opcode,
                                                     int index, const TPayloadWriter& payload) {
-    if (!pCurSel) {
-        ShowMessage(QStringLiteral("제어기를 선택하세요"));
-        return std::nullopt;
-    }
+    if (!ControllerSelected(pCurSel)) return std::nullopt;
     const QString strAtcId = pCurSel->strATC_ID;
     VDS_CHECK(strAtcId != "");
     const TExchangeResult result = RunCommandExchange(nSocket, strAtcId, opcode, index, payload);

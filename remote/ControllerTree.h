@@ -40,6 +40,9 @@ struct TDetailStrip {
     QLabel* lblLoopDetCnt = nullptr;
 };
 
+// Whether a controller is selected; shows "제어기를 선택하세요" when none is.
+bool ControllerSelected(const data* pCurSel);
+
 // Runs one command exchange for the selected controller. Shows "제어기를 선택하세요" when there is
 // no selection and "서버연결 실패" when the server cannot be reached, and then returns nothing;
 // otherwise the server's answer, which the caller reports.

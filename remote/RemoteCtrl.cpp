@@ -101,6 +101,14 @@ void TfrmRemoteCtrl::HWInitWork() {
 }
 
 void TfrmRemoteCtrl::ThresholdWork() {
+    // Neither is checked after an accepted threshold whose answer is not stored yet: High would
+    // go out without the operator's choice.
+    if (!ui->rdoLow->isChecked() && !ui->rdoHigh->isChecked()) {
+        TButtonHold hold(ui->btnThreshold);
+        if (ControllerSelected(pCurSel()))
+            ShowMessage(QStringLiteral("Low 또는 High Threshold를 선택하세요"));
+        return;
+    }
     // The option is read when the routine runs, not at the click.
     const int option = ui->rdoLow->isChecked() ? 0 : 1;
     RunCommand(ui->btnThreshold, opThreshold, option, {},

@@ -418,6 +418,35 @@ private slots:
         QVERIFY(Label(w, "lblLoopbackResult")->text().isEmpty());
     }
 
+    // After an accepted threshold whose answer is not stored, neither option is checked: the next
+    // press sends nothing until the operator has chosen one.
+    void thresholdWithNeitherOptionSendsNothing() {
+        TSleepRecorder waits;
+        TfrmRemoteCtrl w;
+        QPushButton* button = Button(w, "btnThreshold");
+        w.ClearCtrlResult(10);
+        const int connections = fx->server.ConnectionCount();
+        TMessageRecorder boxes;
+        bool enabledWhileShown = true;
+        boxes.whileOpen = [&](const QString&) { enabledWhileShown = button->isEnabled(); };
+        // The controller is asked for first.
+        PressAndWait(w, "btnThreshold", boxes);
+        QCOMPARE(boxes.messages, QStringList({"제어기를 선택하세요"}));
+        TCommandFixture::Select(w.Tree(), "0110");
+        PressAndWait(w, "btnThreshold", boxes, 2);
+        QCOMPARE(boxes.messages[1], QStringLiteral("Low 또는 High Threshold를 선택하세요"));
+        QVERIFY(!enabledWhileShown);
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(fx->server.ConnectionCount(), connections);
+        QVERIFY(waits.waits.isEmpty());
+        // Chosen, it goes out as always.
+        Radio(w, "rdoHigh")->setChecked(true);
+        PressAndWait(w, "btnThreshold", boxes, 3);
+        QCOMPARE(boxes.messages[2], QStringLiteral("루프검지기 Threshold 설정 success"));
+        QCOMPARE(fx->server.Frames().size(), size_t(1));
+        QCOMPARE(fx->server.Frames()[0].frame, TCommandFixture::Bytes({1, 10, 10, 1}));
+    }
+
     void closingWithinTheWaitRunsNothing() {
         TMessageRecorder boxes;
         auto* w = new TfrmRemoteCtrl;
