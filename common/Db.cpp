@@ -38,6 +38,23 @@ bool IsPostgres(const QString& driver) {
 // PGCONNECT_TIMEOUT, where set, is libpq's to apply.
 constexpr int kServerConnectTimeoutS = 5;
 
+// What the session is started with. A value quoted into the SQL texts has only its quotes
+// doubled, which keeps it a value only where a backslash is an ordinary character: the session
+// says so itself, whatever the server's, the database's or the role's default. The site's own
+// PGOPTIONS, which an explicit options parameter would replace, go first.
+QString ServerConnectOptions() {
+    QStringList options;
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+        options << QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutS);
+    QString session = qEnvironmentVariable("PGOPTIONS").trimmed();
+    if (!session.isEmpty()) session += QLatin1Char(' ');
+    session += QStringLiteral("-c standard_conforming_strings=on");
+    session.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('\''), QLatin1String("\\'"));
+    options << QStringLiteral("options='%1'").arg(session);
+    return options.join(QLatin1Char(';'));
+}
+
 // Whether a statement failed because the connection went (a server restart, a dropped link)
 // rather than in the database; such a statement is worth one more try on a fresh log-on.
 bool ConnectionLost(const QSqlDatabase& db, const QSqlError& error) {
@@ -144,8 +161,7 @@ void TSQLConnection::Open() {
                                  .arg(kSqliteBusyTimeoutMs));
     } else {
         db.setDatabaseName(database);
-        if (IsPostgres(driver) && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutS));
+        if (IsPostgres(driver)) db.setConnectOptions(ServerConnectOptions());
     }
     db.setUserName(Param(QStringLiteral("User_Name")));
     db.setPassword(Param(QStringLiteral("Password")));

@@ -10,7 +10,9 @@
 // the Oracle functions the SQL texts use (DECODE, TO_CHAR of a date); a query waits at most
 // 250 ms for a writer's lock, then fails. On a server (QPSQL) the
 // "Database" is the database's name and "User_Name" / "Password" the account; which server is
-// libpq's own environment (PGHOST, PGPORT); the server has the Oracle functions installed.
+// libpq's own environment (PGHOST, PGPORT); the server has the Oracle functions installed. Each
+// session starts with standard_conforming_strings on, whatever the server's default: a backslash
+// in a quoted value is then an ordinary character, as the quoting assumes.
 //
 // A query that fails leaves its connection logged off, so the next one logs on afresh; a query
 // that finds its connection lost (the server restarted since) logs on afresh and runs once more.

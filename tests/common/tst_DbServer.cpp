@@ -5,6 +5,7 @@
 
 #include "Db.h"
 #include "TestSupport.h"
+#include "Text.h"
 
 namespace {
 struct TAccount {
@@ -263,6 +264,73 @@ private slots:
             QCOMPARE(f.AsInteger(), integer);
         else
             QVERIFY_THROWS_EXCEPTION(EDatabaseError, f.AsInteger());
+    }
+
+    // ---- quoting --------------------------------------------------------------------------
+
+    // A database whose sessions start with a backslash as an escape in quoted texts, as some
+    // sites keep it for old clients: what the programs quote stays the value it was.
+    void quotedValuesStayValuesWhereBackslashesEscape_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a quote after a backslash") << "AXLE_NAME"
+                                                   << R"(x\' OR 1=1 --)";
+        QTest::newRow("a backslash at the end") << "AXLE_NAME"
+                                                << R"(ends\)";
+        QTest::newRow("a stored id holding a backslash") << "AXLE_ID"
+                                                         << R"(0\1)";
+    }
+    void quotedValuesStayValuesWhereBackslashesEscape() {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        TTempDatabase escaping;
+        // Dollar quotes take every character as it is, whatever the session's setting.
+        escaping.Load(QStringLiteral("ALTER DATABASE \"%1\" SET standard_conforming_strings = off;"
+                                     "INSERT INTO AXLE_INFO VALUES ('01', '경부선'), "
+                                     "('02', $$x\\' OR 1=1 --$$), ('03', $$ends\\$$), "
+                                     "($$0\\1$$, '호남선');")
+                          .arg(escaping.Path()));
+        TSQLConnection c;
+        c.BeforeConnect = [&c, &escaping] {
+            c.SetParam(QStringLiteral("Database"), escaping.Path());
+            c.SetParam(QStringLiteral("User_Name"), kMonitor.user);
+            c.SetParam(QStringLiteral("Password"), kMonitor.password);
+        };
+        TSQLClientDataSet ds(&c);
+        // The database's own default is in place: a session that does not ask gets it.
+        QCOMPARE(FirstRowValue(ds,
+                               QStringLiteral("SELECT setconfig[1] V FROM pg_db_role_setting "
+                                              "WHERE setdatabase = (SELECT oid FROM pg_database "
+                                              "WHERE datname = current_database())"),
+                               TLogOn::ForTheQuery, QStringLiteral("V")),
+                 QStringLiteral("standard_conforming_strings=off"));
+        const QString sql = QStringLiteral("SELECT COUNT(*) V FROM AXLE_INFO WHERE %1 = %2")
+                                .arg(column, SqlLiteral(value));
+        QString matches;
+        try {
+            matches = FirstRowValue(ds, sql, TLogOn::ForTheQuery, QStringLiteral("V"));
+        } catch (const EDatabaseError& e) {
+            matches = QStringLiteral("error: ") + e.Message();
+        }
+        QCOMPARE(matches, QStringLiteral("1"));
+    }
+
+    // The site's own session options stay in force beside the programs' own.
+    void sitesSessionOptionsStay() {
+        const auto restore = qScopeGuard(
+            [set = qEnvironmentVariableIsSet("PGOPTIONS"), previous = qgetenv("PGOPTIONS")] {
+                if (set)
+                    qputenv("PGOPTIONS", previous);
+                else
+                    qunsetenv("PGOPTIONS");
+            });
+        qputenv("PGOPTIONS", "-c work_mem=5MB -c application_name=site\\'s");
+        TSQLConnection c;
+        LogOnAs(c, kMonitor);
+        QCOMPARE(One(c, QStringLiteral("SELECT current_setting('work_mem') || ' ' || "
+                                       "current_setting('application_name') || ' ' || "
+                                       "current_setting('standard_conforming_strings') V")),
+                 QStringLiteral("5MB site's on"));
     }
 
     // ---- the Oracle functions, alike on both --------------------------------------------
