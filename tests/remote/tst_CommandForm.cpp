@@ -1,6 +1,7 @@
-// The command windows at an operator's keyboard: where the focus is while a command routine runs
-// and after it, that keys typed meanwhile change no value and start no command, and that an
-// exchange with a silent server keeps the windows painted while input is dropped.
+// The command windows at an operator's keyboard and mouse: where the focus is while a command
+// routine runs and after it, that keys typed meanwhile change no value and start no command, that
+// one deliberate press or click sends one command and none is lost, and that an exchange with a
+// silent server keeps the windows painted while input is dropped.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -158,7 +159,7 @@ private:
         pressed->setFocus();
         ClickKey(Window(), key);
         ExpectCommands(1, boxes);
-        // What the window manager does once a real box has gone; the offscreen platform has none.
+        // Active again once a real box has gone, as a window manager makes it (TBoxHand asks).
         fx->form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
         QCOMPARE(QApplication::focusWidget(), pressed);
