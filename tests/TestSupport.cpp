@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSet>
 #include <atomic>
@@ -346,6 +347,37 @@ TShortIntervals::TShortIntervals() {
 
 TShortIntervals::~TShortIntervals() {
     SetWorkIntervalHook(m_previous);
+}
+
+TKeyboard::TKeyboard() {
+    m_clock.start();
+}
+
+quint64 TKeyboard::Stamp(int after) {
+    const quint64 now = m_passed + m_clock.elapsed();
+    if (m_stamp + after > now) m_passed += m_stamp + after - now;
+    return m_stamp = m_passed + m_clock.elapsed();
+}
+
+void TKeyboard::Send(QObject* to, QEvent::Type type, int key, quint64 stamp, bool flagged) {
+    QKeyEvent e(type, key, Qt::NoModifier, QString(), flagged);
+    e.setTimestamp(stamp);
+    QCoreApplication::sendEvent(to, &e);
+}
+
+void TKeyboard::Click(QObject* to, int key) {
+    Send(to, QEvent::KeyPress, key, Stamp(150));
+    Send(to, QEvent::KeyRelease, key, Stamp(80));
+}
+
+void TKeyboard::Hold(QObject* firstRelease, QObject* to, int key) {
+    for (int i = 0; i < 6; ++i) {
+        const quint64 stamp = Stamp(i == 0 ? 660 : 40);
+        const bool flagged = i % 2 == 1;
+        Send(i == 0 ? firstRelease : to, QEvent::KeyRelease, key, stamp, flagged);
+        Send(to, QEvent::KeyPress, key, stamp, flagged);
+    }
+    Send(to, QEvent::KeyRelease, key, Stamp(300));
 }
 
 TSleepRecorder::TSleepRecorder() {

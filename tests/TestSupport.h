@@ -7,6 +7,8 @@
 // (scripts/pg-cluster.sh), whose socket the process's PGHOST and PGPORT name, so the programs
 // reach it as they reach a site's server. A process that cannot have its cluster fails.
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +136,30 @@ public:
 
 private:
     TIntervalHook m_previous;
+};
+
+// Key events as the window system delivers them, stamped by the keyboard's clock: the real time
+// since the keyboard was made, plus the time a test lets pass between two keys without waiting
+// for it, apart from the times of QTest's own keys. A human never releases and presses a key
+// within one millisecond; the keyboard's repeat does.
+class TKeyboard {
+public:
+    TKeyboard();
+    // A time at least after milliseconds past the last one given.
+    quint64 Stamp(int after);
+    static void Send(QObject* to, QEvent::Type type, int key, quint64 stamp, bool flagged = false);
+    // A press and a release apart, as an operator's finger makes them.
+    void Click(QObject* to, int key);
+    // A key held down since its press, as X sends it: from 660 ms after the press, past the
+    // double-click time, release-and-press pairs of one time stamp every 40 ms, some flagged as
+    // repeats by the platform, some not, the first release going to firstRelease; and at last
+    // the key's release.
+    void Hold(QObject* firstRelease, QObject* to, int key);
+
+private:
+    QElapsedTimer m_clock;
+    quint64 m_passed = 1ull << 30;
+    quint64 m_stamp = 0;
 };
 
 // Records every wait instead of waiting.

@@ -43,10 +43,11 @@ class tst_DbServer : public QObject {
 private:
     std::unique_ptr<TTempDatabase> db;
 
-    void LogOnAs(TSQLConnection& c, const TAccount& account, int* logOns = nullptr) {
-        c.BeforeConnect = [&c, account, logOns, this] {
+    void LogOnAs(TSQLConnection& c, const TAccount& account, int* logOns = nullptr,
+                 const TTempDatabase* database = nullptr) {
+        c.BeforeConnect = [&c, account, logOns, database, this] {
             if (logOns) ++*logOns;
-            c.SetParam(QStringLiteral("Database"), db->Path());
+            c.SetParam(QStringLiteral("Database"), (database ? database : db.get())->Path());
             c.SetParam(QStringLiteral("User_Name"), account.user);
             c.SetParam(QStringLiteral("Password"), account.password);
         };
@@ -291,11 +292,7 @@ private slots:
                                      "($$0\\1$$, '호남선');")
                           .arg(escaping.Path()));
         TSQLConnection c;
-        c.BeforeConnect = [&c, &escaping] {
-            c.SetParam(QStringLiteral("Database"), escaping.Path());
-            c.SetParam(QStringLiteral("User_Name"), kMonitor.user);
-            c.SetParam(QStringLiteral("Password"), kMonitor.password);
-        };
+        LogOnAs(c, kMonitor, nullptr, &escaping);
         TSQLClientDataSet ds(&c);
         // The database's own default is in place: a session that does not ask gets it.
         QCOMPARE(FirstRowValue(ds,

@@ -108,7 +108,7 @@ struct TWindow {
 class tst_UiHooks : public QObject {
     Q_OBJECT
 private:
-    quint64 m_stamp = 1ull << 30;  // the keyboard's clock, apart from the times of QTest's keys
+    TKeyboard m_keys;
 
 private slots:
     void waitLastsAtLeastItsLength_data() {
@@ -295,31 +295,17 @@ private slots:
         QFETCH(int, key);
         TWindow w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        const auto send = [this, key](QWindow* to, QEvent::Type type, int after,
-                                      bool flagged = false) {
-            m_stamp += after;
-            QKeyEvent e(type, key, Qt::NoModifier, QString(), flagged);
-            e.setTimestamp(m_stamp);
-            QCoreApplication::sendEvent(to, &e);
-        };
-        send(w.window.windowHandle(), QEvent::KeyPress, 0);
+        TKeyboard::Send(w.window.windowHandle(), QEvent::KeyPress, key, m_keys.Stamp(150));
         bool heldLeftItOpen = false, freshPressClosedIt = false;
         QTimer hand;
         QObject::connect(&hand, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
             hand.stop();
-            QWindow* to = box->windowHandle();
-            for (int i = 0; i < 6; ++i) {
-                const int after = i == 0 ? 660 : 40;
-                send(to, QEvent::KeyRelease, after, i % 2 == 1);
-                send(to, QEvent::KeyPress, 0, i % 2 == 1);
-            }
-            send(to, QEvent::KeyRelease, 300);
+            m_keys.Hold(box->windowHandle(), box->windowHandle(), key);
             heldLeftItOpen = box->isVisible();
             if (!heldLeftItOpen) return;
-            send(to, QEvent::KeyPress, 150);
-            send(to, QEvent::KeyRelease, 80);
+            m_keys.Click(box->windowHandle(), key);
             freshPressClosedIt = !box->isVisible();
             if (!freshPressClosedIt) box->done(QMessageBox::Ok);  // so that the test ends
         });

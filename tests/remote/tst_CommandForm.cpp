@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -157,7 +156,7 @@ private:
         if (window == "param") FillEveryGroup(*form);
         auto* pressed = form->findChild<QPushButton*>(button);
         pressed->setFocus();
-        ClickKey(Window(), key);
+        m_keys.Click(Window(), key);
         ExpectCommands(1, boxes);
         // Active again once a real box has gone, as a window manager makes it (TBoxHand asks).
         fx->form->activateWindow();
@@ -172,44 +171,12 @@ private:
         QCOMPARE(boxes.size(), n);
     }
 
-    // The keyboard's clock, which stamps every key event: the real time since the suite began,
-    // plus the time a test lets pass between two keys without waiting for it. A human never
-    // releases and presses a key within one millisecond; the keyboard's repeat does.
-    QElapsedTimer m_clock;
-    quint64 m_passed = 1ull << 30;  // apart from the times of QTest's own keys
-    quint64 m_stamp = 0;
-    quint64 Stamp(int after) {
-        const quint64 now = m_passed + m_clock.elapsed();
-        if (m_stamp + after > now) m_passed += m_stamp + after - now;
-        return m_stamp = m_passed + m_clock.elapsed();
-    }
-    // Key events as the window system delivers them.
-    static void SendKey(QObject* to, QEvent::Type type, int key, quint64 stamp,
-                        bool flagged = false) {
-        QKeyEvent e(type, key, Qt::NoModifier, QString(), flagged);
-        e.setTimestamp(stamp);
-        QCoreApplication::sendEvent(to, &e);
-    }
-    // A press and a release apart, as an operator's finger makes them.
-    void ClickKey(QObject* to, int key) {
-        SendKey(to, QEvent::KeyPress, key, Stamp(150));
-        SendKey(to, QEvent::KeyRelease, key, Stamp(80));
-    }
-    // A key held down after its press went to another window (the box), as X sends it: from
-    // 660 ms after the press, past the double-click time, release-and-press pairs of one time
-    // stamp every 40 ms, some flagged as repeats by the platform, some not, the first release
-    // going to the other window; and at last the key's release.
+    TKeyboard m_keys;
+    // A key held down after its press went to another window (the box).
     void HoldAfterItsPressWentElsewhere(int key) {
         QWidget elsewhere;
         elsewhere.winId();  // a window of its own, not shown: the activation stays
-        for (int i = 0; i < 6; ++i) {
-            const quint64 stamp = Stamp(i == 0 ? 660 : 40);
-            const bool flagged = i % 2 == 1;
-            SendKey(i == 0 ? elsewhere.windowHandle() : Window(), QEvent::KeyRelease, key, stamp,
-                    flagged);
-            SendKey(Window(), QEvent::KeyPress, key, stamp, flagged);
-        }
-        SendKey(Window(), QEvent::KeyRelease, key, Stamp(300));
+        m_keys.Hold(elsewhere.windowHandle(), Window(), key);
     }
 
     // The keys that act if they reach a control: focus moves, a press, a digit, and a menu of
@@ -234,7 +201,6 @@ private:
 
 private slots:
     void initTestCase() {
-        m_clock.start();
         fx = std::make_unique<TCommandFixture>(Fixture());
         // The keys typed between a click and its routine need the whole interval, also under a
         // sanitizer's slow event loop.
@@ -410,7 +376,7 @@ private slots:
         QApplication::setDoubleClickInterval(then == button && sends ? 30 : 60000);
         // Once the box has gone, the window manager activates the main window again.
         TBoxHand hand([this, key](QWindow* box) {
-            ClickKey(box, key);
+            m_keys.Click(box, key);
             fx->form->activateWindow();
         });
         QPointer<TCommandForm> form;
@@ -420,11 +386,11 @@ private slots:
         // An upload empties its group where nothing is stored: the operator types anew.
         if (window == "param") FillEveryGroup(*form);
         form->findChild<QPushButton*>(then)->setFocus();
-        ClickKey(Window(), key);
+        m_keys.Click(Window(), key);
         ExpectCommands(sends ? 2 : 1, hand.shown);
         if (!sends) {
-            Stamp(QApplication::doubleClickInterval());
-            ClickKey(Window(), key);
+            m_keys.Stamp(QApplication::doubleClickInterval());
+            m_keys.Click(Window(), key);
             ExpectCommands(2, hand.shown);
         }
         Close(form);
