@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 
 #include "Link.h"
 #include "UiHooks.h"
@@ -38,6 +39,19 @@ void TApplication::LoadQtTranslation() {
         installTranslator(&m_qtTranslation);
 }
 
+namespace {
+bool RefusedByItsWindow(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    if (!receiver->isWidgetType()) return false;
+    const auto* target = static_cast<const QWidget*>(receiver);
+    for (const QWidget* w = target; w; w = w->parentWidget())
+        if (const auto* gate = dynamic_cast<const TClickGate*>(w))
+            return gate->RefusesClick(target, *static_cast<const QMouseEvent*>(event));
+    return false;
+}
+}  // namespace
+
 TApplication::~TApplication() {
     SetLinkWait(nullptr);
     FreeOwned();
@@ -47,6 +61,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         m_keyReleasedAt.insert(key->key(), key->timestamp());
+    }
+    if (RefusedByItsWindow(receiver, event)) {
+        // Taken, so it goes to no parent either.
+        event->accept();
+        return true;
     }
     QString what;
     try {

@@ -26,13 +26,31 @@
 #include <initializer_list>
 #include <utility>
 
+class QMouseEvent;
+
+// A window that takes no command from some clicks on its own widgets: it refuses them before Qt
+// acts on them, since Qt gives the keyboard focus to the widget under a press (a double-click's
+// second press too) before any event filter sees the press. TApplication::notify asks the
+// nearest gate among the clicked widget's ancestors about every press and double-click, from the
+// platform or sent. Main thread only.
+class TClickGate {
+public:
+    // Whether the press or double-click on target, a widget of this window, is dropped whole:
+    // no focus change, no press.
+    virtual bool RefusesClick(const QWidget* target, const QMouseEvent& click) const = 0;
+
+protected:
+    ~TClickGate() = default;
+};
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Also notes the time of every key release, dropped or not, for IsKeyRepeat.
+    // Also notes the time of every key release, dropped or not, for IsKeyRepeat, and drops the
+    // clicks a TClickGate refuses.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the message of a failure that reached the top of an event handler.

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "Application.h"
@@ -47,7 +48,7 @@ void TCommandForm::SetUpCommandForm(TVirtualStringTree* leafTree, const TDetailS
     m_btnClose = btnClose;
     connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
     // Auto-default: a focused button is drawn framed, so the operator sees where the focus is;
-    // its keys and clicks go through eventFilter first.
+    // its keys go through eventFilter first.
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(true);
         b->installEventFilter(this);
@@ -115,9 +116,6 @@ bool TCommandForm::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return FilterKey(watched, static_cast<QKeyEvent*>(e));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            return FilterClick(watched, e);
         default:
             return QWidget::eventFilter(watched, e);
     }
@@ -146,13 +144,9 @@ bool TCommandForm::FilterKey(QObject* button, QKeyEvent* key) {
     return true;
 }
 
-// A double-click is one click. Its second click, and any click while a command of this window
-// waits its 200 ms or runs, would be a press of its own: the routine starts only after the wait.
-bool TCommandForm::FilterClick(QObject* button, QEvent* click) {
-    if (button == m_btnClose) return false;
-    if (click->type() != QEvent::MouseButtonDblClick && m_commandsRunning == 0) return false;
-    click->accept();
-    return true;
+bool TCommandForm::RefusesClick(const QWidget* target, const QMouseEvent& click) const {
+    if (!qobject_cast<const QPushButton*>(target) || target == m_btnClose) return false;
+    return click.type() == QEvent::MouseButtonDblClick || m_commandsRunning > 0;
 }
 
 bool TCommandForm::event(QEvent* e) {

@@ -15,19 +15,21 @@
 // command's box, pressed again on the command's button within the double-click time of its
 // press, is the box's double press and sends nothing; any other press sends. A double-click is
 // one click, and a click on a command button while a command of this window waits or runs does
-// nothing, as keys then do; the close button takes its click.
+// nothing, as keys then do; the close button takes its click. A click that sends nothing moves
+// no focus either.
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "Application.h"
 #include "ControllerTree.h"
 
 class QKeyEvent;
 class QPushButton;
 
-class TCommandForm : public QWidget {
+class TCommandForm : public QWidget, public TClickGate {
     Q_OBJECT
 public:
     ~TCommandForm() override;
@@ -71,6 +73,9 @@ protected:
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // A double-click's second click, and any click on a command button while a command of this
+    // window waits its 200 ms or runs: the routine starts only after the wait.
+    bool RefusesClick(const QWidget* target, const QMouseEvent& click) const override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -78,7 +83,6 @@ private:
     void BeginCommand(QPushButton* pressed);
     void EndCommand();
     bool FilterKey(QObject* button, QKeyEvent* key);
-    bool FilterClick(QObject* button, QEvent* click);
 
     std::unique_ptr<TControllerTree> m_tree;
     QPointer<QPushButton> m_btnClose;

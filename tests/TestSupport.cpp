@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -378,6 +380,20 @@ void TKeyboard::Hold(QObject* firstRelease, QObject* to, int key) {
         Send(to, QEvent::KeyPress, key, stamp, flagged);
     }
     Send(to, QEvent::KeyRelease, key, Stamp(300));
+}
+
+namespace {
+QPoint InItsWindow(QWidget* widget) {
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+}  // namespace
+
+void MouseClick(QWidget* widget) {
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, InItsWindow(widget));
+}
+
+void MouseDoubleClick(QWidget* widget) {
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, InItsWindow(widget));
 }
 
 TSleepRecorder::TSleepRecorder() {

@@ -162,6 +162,11 @@ private:
     quint64 m_stamp = 0;
 };
 
+// Clicks as a mouse gives them: through the widget's window, the platform's way, so that Qt's
+// own handling of a real click takes part (focus on press, double-click detection).
+void MouseClick(QWidget* widget);
+void MouseDoubleClick(QWidget* widget);
+
 // Records every wait instead of waiting.
 class TSleepRecorder {
 public:

@@ -191,7 +191,7 @@ private:
     }
     void Press(QPushButton* button, int press) {
         if (press == Mouse) {
-            QTest::mouseClick(button, Qt::LeftButton);
+            MouseClick(button);
             return;
         }
         button->setFocus();
@@ -425,12 +425,12 @@ private slots:
         TCommandFixture::Select(form->Tree(), "0312");
         if (window == "param") FillEveryGroup(*form);
         auto* pressed = form->findChild<QPushButton*>(button);
-        const auto secondClick = [pressed, doubleClick] {
+        const auto clicks = [pressed, doubleClick] {
             if (doubleClick) {
-                QTest::mouseDClick(pressed, Qt::LeftButton);
-                QTest::mouseRelease(pressed, Qt::LeftButton);
+                MouseDoubleClick(pressed);
             } else {
-                QTest::mouseClick(pressed, Qt::LeftButton);
+                MouseClick(pressed);
+                MouseClick(pressed);
             }
         };
         // The accumulated-traffic window runs its command in the click: the second click lands
@@ -440,15 +440,82 @@ private slots:
         boxes.whileOpen = [&](const QString&) {
             if (inTheClick && !secondGiven) {
                 secondGiven = true;
-                secondClick();
+                MouseClick(pressed);
             }
         };
-        QTest::mouseClick(pressed, Qt::LeftButton);
-        if (!inTheClick) secondClick();
+        if (inTheClick) {
+            MouseClick(pressed);
+        } else {
+            // No routine starts before the second click has been given, however slow the machine.
+            TCommandSection clicking;
+            clicks();
+        }
         ExpectCommands(1, boxes.messages);
 
-        QTest::mouseClick(pressed, Qt::LeftButton);
+        MouseClick(pressed);
         ExpectCommands(2, boxes.messages);
+        Close(form);
+    }
+
+    // A click that sends nothing moves nothing: the second click of a double-click, or a click on
+    // another command button while the first one's command waits, leaves the focus where it
+    // was, so it is back on the pressed button once the command has ended, as after one click.
+    // Then the box's double press sends nothing more and a digit changes no value.
+    void clickThatSendsNothingMovesNoFocus_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("then");  // clicked while the command waits; empty: double-click
+        const int count = int(std::size(kButtons));
+        for (const TButtonCase& c : kButtons)
+            QTest::addRow("%s, double-click", c.button)
+                << QString(c.window) << QString(c.button) << QString();
+        // The accumulated-traffic window has one command, which runs in its click.
+        for (int b = 0; b < count; ++b) {
+            const TButtonCase& c = kButtons[b];
+            const TButtonCase& next = kButtons[(b + 1) % count];
+            if (qstrcmp(next.window, c.window) == 0 && qstrcmp(c.window, "accu") != 0)
+                QTest::addRow("%s, then %s while it waits", c.button, next.button)
+                    << QString(c.window) << QString(c.button) << QString(next.button);
+        }
+    }
+    void clickThatSendsNothingMovesNoFocus() {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, then);
+        TShortIntervals fast;
+        TSleepRecorder waits;
+        TBoxHand hand([this](QWindow* box) {
+            m_keys.Click(box, Qt::Key_Return);
+            fx->form->activateWindow();
+        });
+        QPointer<TCommandForm> form = Open(window);
+        TCommandFixture::Select(form->Tree(), "0312");
+        if (window == "param") FillEveryGroup(*form);
+        auto* pressed = form->findChild<QPushButton*>(button);
+        {
+            // No routine starts before the second click has been given, however slow the machine.
+            TCommandSection clicking;
+            if (then.isEmpty()) {
+                MouseDoubleClick(pressed);
+            } else {
+                MouseClick(pressed);
+                MouseClick(form->findChild<QPushButton*>(then));
+            }
+        }
+        ExpectCommands(1, hand.shown);
+        QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
+
+        const auto restore = qScopeGuard([interval = QApplication::doubleClickInterval()] {
+            QApplication::setDoubleClickInterval(interval);
+        });
+        // The closing key again within the double-click time, however slow the machine.
+        QApplication::setDoubleClickInterval(60000);
+        const QStringList values = Values(form);
+        m_keys.Click(Window(), Qt::Key_Return);
+        m_keys.Click(Window(), Qt::Key_7);
+        ExpectCommands(1, hand.shown);
+        QCOMPARE(Values(form), values);
+        QCOMPARE(Name(QApplication::focusWidget()), Name(pressed));
         Close(form);
     }
 
@@ -510,14 +577,14 @@ private slots:
         for (QMdiSubWindow* sub : fx->form->MdiArea()->subWindowList())
             if (FormOf(sub) == remote) remoteSub = sub;
         fx->form->MdiArea()->setActiveSubWindow(remoteSub);
-        QTest::mouseClick(remote->findChild<QPushButton*>("btnVer"), Qt::LeftButton);
+        MouseClick(remote->findChild<QPushButton*>("btnVer"));
         // Inside the same window, by mouse.
-        QTest::mouseClick(edit, Qt::LeftButton);
+        MouseClick(edit);
         QTRY_COMPARE_WITH_TIMEOUT(TWorkThread::LiveCount(), 0, 5000);
         QCOMPARE(boxes.messages.size(), 1);
         QCOMPARE(QApplication::focusWidget(), edit);
         // Another child window.
-        QTest::mouseClick(remote->findChild<QPushButton*>("btnVer"), Qt::LeftButton);
+        MouseClick(remote->findChild<QPushButton*>("btnVer"));
         fx->form->MdiArea()->activateNextSubWindow();
         QWidget* elsewhere = QApplication::focusWidget();
         QVERIFY(elsewhere && !remote->isAncestorOf(elsewhere));
@@ -541,7 +608,7 @@ private slots:
         auto* edit = form->findChild<QLineEdit*>("edEchoMsg");
         const QString echo = edit->text();
         int paints = 0, paintsInWait = -1;
-        bool busy = false, inputGiven = false;
+        bool busy = false, inputGiven = false, focusMovedInWait = false;
         struct TPaints : QObject {
             int& count;
             explicit TPaints(int& c) : count(c) {}
@@ -560,7 +627,9 @@ private slots:
                 inputGiven = true;
                 paints = 0;
                 form->update();
-                QTest::mouseClick(form->findChild<QPushButton*>("btnHWInit"), Qt::LeftButton);
+                QWidget* focus = QApplication::focusWidget();
+                MouseClick(form->findChild<QPushButton*>("btnHWInit"));
+                focusMovedInWait = QApplication::focusWidget() != focus;
                 edit->setFocus();
                 QTest::keyClicks(edit, "xyz");
                 return;
@@ -570,11 +639,12 @@ private slots:
             paintsInWait = paints;
         });
         probe.start(50);
-        QTest::mouseClick(form->findChild<QPushButton*>("btnSWReset"), Qt::LeftButton);
+        MouseClick(form->findChild<QPushButton*>("btnSWReset"));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.messages, QStringList({"S/W RESET fail "}), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(TWorkThread::LiveCount(), 0, 5000);
         probe.stop();
         QVERIFY(inputGiven);
+        QVERIFY(!focusMovedInWait);
         QVERIFY(busy);
         QVERIFY2(paintsInWait > 0, qPrintable(QString::number(paintsInWait)));
         QVERIFY(boxes.messages.size() == 1);
