@@ -2,12 +2,30 @@
 
 #include <iconv.h>
 
-QString Trim(const QString& text) {
+namespace {
+unsigned Code(QChar c) {
+    return c.unicode();
+}
+unsigned Code(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename T>
+T TrimEnds(const T& text) {
     int first = 0;
     int last = static_cast<int>(text.size()) - 1;
-    while (first <= last && text.at(first).unicode() <= 0x20) ++first;
-    while (last >= first && text.at(last).unicode() <= 0x20) --last;
+    while (first <= last && Code(text.at(first)) <= 0x20) ++first;
+    while (last >= first && Code(text.at(last)) <= 0x20) --last;
     return text.mid(first, last - first + 1);
+}
+}  // namespace
+
+QString Trim(const QString& text) {
+    return TrimEnds(text);
+}
+
+QByteArray Trim(const QByteArray& bytes) {
+    return TrimEnds(bytes);
 }
 
 QString SqlQuoted(const QString& value) {
@@ -39,6 +57,17 @@ QByteArray ToCp949(const QString& text) {
     }
     iconv_close(cd);
     return out;
+}
+
+QByteArray WholeCp949Characters(const QByteArray& bytes) {
+    int whole = 0;
+    while (whole < bytes.size()) {
+        const bool lead = Code(bytes.at(whole)) >= 0x81 && Code(bytes.at(whole)) <= 0xFE;
+        const int length = lead ? 2 : 1;
+        if (whole + length > bytes.size()) break;
+        whole += length;
+    }
+    return bytes.left(whole);
 }
 
 QString SqlLiteral(const QString& value) {

@@ -332,9 +332,10 @@ def params_of(atc_id, older):
         4: PULSES[0] if older else PULSES[h % 4],
         5: SPD_CATS[0] if older else SPD_CATS[(h // 3) % 4],
         6: LEN_CATS[0] if older else LEN_CATS[(h // 2) % 4],
-        12: '200' if older else ['250', '300', '250', '280'][h % 4],
+        # A download carries each of these in one byte: 0 to 255.
+        12: '200' if older else ['250', '240', '250', '220'][h % 4],
         13: '180' if older else ['200', '200', '180', '160'][h % 4],
-        14: '1600' if older else ['1800', '2000', '1800', '1600'][h % 4],
+        14: '200' if older else ['250', '240', '250', '230'][h % 4],
     }
     return values
 

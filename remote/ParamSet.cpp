@@ -46,8 +46,38 @@ public:
     explicit EValueRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-unsigned char LowByte(const QString& text) {
-    return static_cast<unsigned char>(StrToInt(text) & 0xFF);
+// The byte a typed value goes out as: the value in steps of step, refused when a byte cannot
+// carry it, never cut to fit. what and unit name the value in the refusal.
+unsigned char ByteValue(const QString& text, const QString& what, const QString& unit,
+                        int step = 1) {
+    const int value = StrToInt(text);
+    if (value < 0 || value > 255 * step || value % step != 0) {
+        QString range = QStringLiteral("0 ~ %1 %2").arg(255 * step).arg(unit);
+        if (step != 1) range += QStringLiteral(", %1 %2 단위").arg(step).arg(unit);
+        throw EValueRefused(QStringLiteral("%1 %2 %3는 보낼 수 없습니다 (%4)")
+                                .arg(what)
+                                .arg(value)
+                                .arg(unit, range));
+    }
+    return static_cast<unsigned char>(value / step);
+}
+
+// How a refusal names the value of a single-value group, and its unit.
+struct TValueName {
+    QString what;
+    QString unit;
+};
+TValueName ValueName(int paraIndex) {
+    switch (paraIndex) {
+        case 3:
+            return {QStringLiteral("교통량 수집 주기"), QStringLiteral("초")};
+        case 12:
+            return {QStringLiteral("교통량 상한치"), QStringLiteral("대")};
+        case 13:
+            return {QStringLiteral("차량속도 상한치"), QStringLiteral("Km/h")};
+        default:
+            return {QStringLiteral("차량길이 상한치"), QStringLiteral("cm")};
+    }
 }
 
 bool Decodable(int paraIndex) {
@@ -183,19 +213,28 @@ void TfrmParamSet::WriteDownloadData(int paraIndex, unsigned char* frame) {
         case 3:
         case 12:
         case 13:
-        case 14:
-            frame[kFrameData] = LowByte(ValueEdit(paraIndex)->text());
+        case 14: {
+            const TValueName name = ValueName(paraIndex);
+            frame[kFrameData] = ByteValue(ValueEdit(paraIndex)->text(), name.what, name.unit);
             return;
+        }
         case 4:
-            frame[kFrameData] = LowByte(ui->edCarExist->text());
-            frame[kFrameData + 1] = LowByte(ui->edCarNoExist->text());
+            frame[kFrameData] =
+                ByteValue(ui->edCarExist->text(), QStringLiteral("차량 존재시 Pulse 개수"),
+                          QStringLiteral("개"));
+            frame[kFrameData + 1] =
+                ByteValue(ui->edCarNoExist->text(), QStringLiteral("차량 미존재시 Pulse 개수"),
+                          QStringLiteral("개"));
             return;
         case 5: {
+            // A category a byte cannot carry refuses the whole group: nothing of it is sent.
             unsigned char values[12] = {};
             for (QObject* child : ui->grpSpdCat->children()) {
                 auto* ed = qobject_cast<QLineEdit*>(child);
                 if (!ed || ed->objectName().mid(5, 1) != QLatin1String("T")) continue;
-                values[StrToInt(ed->objectName().mid(6, 2)) - 1] = LowByte(ed->text());
+                const int k = StrToInt(ed->objectName().mid(6, 2));
+                values[k - 1] = ByteValue(ed->text(), QStringLiteral("속도 분류 #%1 상한").arg(k),
+                                          QStringLiteral("Km/h"));
             }
             std::copy(values, values + 12, frame + kFrameData);
             return;
@@ -204,14 +243,9 @@ void TfrmParamSet::WriteDownloadData(int paraIndex, unsigned char* frame) {
             // Length bounds are kept in cm up to four digits; a byte carries them in 10 cm steps.
             for (int k = 1; k <= 3; ++k) {
                 QLineEdit* ed = findChild<QLineEdit*>(Name("edCarCatT%02d", k));
-                const int cm = StrToInt(ed->text());
-                if (cm < 0 || cm > 255 * kLengthStepCm || cm % kLengthStepCm != 0)
-                    throw EValueRefused(
-                        QStringLiteral("차종 분류 #%1 상한 %2 cm는 보낼 수 없습니다 "
-                                       "(0 ~ 2550 cm, 10 cm 단위)")
-                            .arg(k)
-                            .arg(cm));
-                frame[kFrameData + k - 1] = static_cast<unsigned char>(cm / kLengthStepCm);
+                frame[kFrameData + k - 1] =
+                    ByteValue(ed->text(), QStringLiteral("차종 분류 #%1 상한").arg(k),
+                              QStringLiteral("cm"), kLengthStepCm);
             }
             return;
         default:

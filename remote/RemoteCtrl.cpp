@@ -132,10 +132,9 @@ void TfrmRemoteCtrl::MemChkWork() {
 
 void TfrmRemoteCtrl::EchoReqWork() {
     const TPayloadWriter payload = [this](unsigned char* frame) {
-        m_echoSent = ui->edEchoMsg->text();
         // Cut after the 10th byte, even inside a double-byte character, as the controller takes it.
-        const QByteArray bytes = ToCp949(m_echoSent).left(kEchoBytes);
-        std::copy(bytes.begin(), bytes.end(), frame + kFrameIndex);
+        m_echoSent = ToCp949(ui->edEchoMsg->text()).left(kEchoBytes);
+        std::copy(m_echoSent.begin(), m_echoSent.end(), frame + kFrameIndex);
     };
     RunCommand(nullptr, opEcho, 0, payload, QStringLiteral("Echo 메시지 요청"), ReadBack(opEcho));
 }
@@ -216,9 +215,13 @@ void TfrmRemoteCtrl::LoadCtrlResult(const ::data* pSelData, int opcode) {
                     break;
                 case opEcho: {
                     const QString echo = ds.FieldByName(QStringLiteral("ECHO")).AsString();
-                    ui->lblLoopbackResult->setText(Trim(echo) == Trim(m_echoSent)
-                                                       ? QStringLiteral("정상")
-                                                       : QStringLiteral("비정상"));
+                    // The echo is judged against what went out, in the code page it went out
+                    // in. It comes back through a text column, which cannot hold the half of a
+                    // character the cut may have left at the end.
+                    const bool faithful =
+                        Trim(ToCp949(echo)) == Trim(WholeCp949Characters(m_echoSent));
+                    ui->lblLoopbackResult->setText(faithful ? QStringLiteral("정상")
+                                                            : QStringLiteral("비정상"));
                     ui->edEchoMsg->setText(echo);
                     break;
                 }

@@ -48,5 +48,5 @@ private:
     std::function<void()> ReadBack(int opcode);
 
     std::unique_ptr<Ui::TfrmRemoteCtrl> ui;
-    QString m_echoSent;  // the whole text of the last echo request, for its verdict
+    QByteArray m_echoSent;  // the bytes the last echo request carried, for its verdict
 };

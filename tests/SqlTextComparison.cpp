@@ -1,6 +1,5 @@
 #include "SqlTextComparison.h"
 
-#include <QFile>
 #include <QTest>
 #include <algorithm>
 
@@ -13,12 +12,6 @@ struct TResult {
     QList<QStringList> rows;
     QString error;
 };
-
-QString DemoSql() {
-    QFile f(SourcePath(QStringLiteral("db/demo.sql")));
-    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read db/demo.sql");
-    return QString::fromUtf8(f.readAll());
-}
 
 // As the monitoring program logs on: its fixed account, which reads and nothing else.
 TResult Run(const char* driver, const QString& database, const QString& sql) {
@@ -66,7 +59,7 @@ QString Shown(const QList<QStringList>& rows) {
 }  // namespace
 
 TDemoOnBothDrivers::TDemoOnBothDrivers() {
-    const QString demo = DemoSql();
+    const QString demo = DemoData();
     {
         TDriverScope scope("QSQLITE");
         m_embedded = std::make_unique<TTempDatabase>();

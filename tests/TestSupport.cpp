@@ -23,6 +23,12 @@ QString SourcePath(const QString& relative) {
     return QStringLiteral(VDS_SOURCE_DIR) + QLatin1Char('/') + relative;
 }
 
+QString DemoData() {
+    QFile file(SourcePath(QStringLiteral("db/demo.sql")));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read db/demo.sql");
+    return QString::fromUtf8(file.readAll());
+}
+
 bool OnServer() {
     const QString driver = TSQLConnection::DriverName();
     if (driver == QLatin1String("QSQLITE")) return false;

@@ -112,6 +112,8 @@ private:
 };
 
 QString SourcePath(const QString& relative);
+// The demo data set, as db/demo.sql holds it.
+QString DemoData();
 
 // Records every message box instead of showing it; each one counts as dismissed at once.
 class TMessageRecorder {

@@ -113,13 +113,6 @@ inline bool TwoIntervalsPassed(int intervalMs) {
     return QTest::qWaitFor([&ticks] { return ticks.count() >= 2; }, 5000);
 }
 
-// The demo data set, as db/demo.sql holds it.
-inline QString DemoData() {
-    QFile file(SourcePath(QStringLiteral("db/demo.sql")));
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read db/demo.sql");
-    return QString::fromUtf8(file.readAll());
-}
-
 // Counts the log-ons of a connection into count, on top of what it runs already.
 inline void CountLogOns(TSQLConnection& connection, int& count) {
     auto previous = connection.BeforeConnect;

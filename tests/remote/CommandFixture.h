@@ -52,12 +52,21 @@ public:
     }
     ~TCommandFixture() { SetLinkSettings({}); }
 
-    static PVirtualNode Leaf(TControllerTree& tree, const QString& atcId) {
+    // The controller leaves of both branches, in tree order.
+    static QList<PVirtualNode> Leaves(TControllerTree& tree) {
+        QList<PVirtualNode> leaves;
         TVirtualStringTree* t = tree.LeafTree();
         for (PVirtualNode branch : {tree.pAxisBranch, tree.pResrBranch})
             for (PVirtualNode g = t->GetFirstChild(branch); g; g = t->GetNextSibling(g))
-                for (PVirtualNode n = t->GetFirstChild(g); n; n = t->GetNextSibling(n))
-                    if (t->GetNodeDataAs<data>(n)->strATC_ID == atcId) return n;
+                for (PVirtualNode n = t->GetFirstChild(g); n; n = t->GetNextSibling(n)) leaves << n;
+        return leaves;
+    }
+    static QString AtcId(TControllerTree& tree, PVirtualNode leaf) {
+        return tree.LeafTree()->GetNodeDataAs<data>(leaf)->strATC_ID;
+    }
+    static PVirtualNode Leaf(TControllerTree& tree, const QString& atcId) {
+        for (PVirtualNode n : Leaves(tree))
+            if (AtcId(tree, n) == atcId) return n;
         return nullptr;
     }
     static void Select(TControllerTree& tree, const QString& atcId) {

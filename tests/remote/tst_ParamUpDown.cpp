@@ -3,30 +3,65 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "CommandFixture.h"
+#include "DemoAnswers.h"
 #include "ParamSet.h"
 #include "StatementTrace.h"
 #include "WorkThread.h"
 
 namespace {
+using TWork = void (TfrmParamSet::*)();
 struct TGroupCase {
     int index;
     const char* up;
     const char* dn;
     const char* text;
     bool dnDisabled;
+    TWork upWork;
+    TWork dnWork;
 };
+using T = TfrmParamSet;
 const TGroupCase kGroups[] = {
-    {1, "btnLoopUp", "btnLoopDn", "루프검지기 설정", false},
-    {2, "btnSpdUp", "btnSpdDn", "속도루프 설정", false},
-    {3, "btnTraVolColTermUp", "btnTraVolColTermDn", "교통량 수집 주기", true},
-    {4, "btnCarRespTimeDefUp", "btnCarRespTimeDefDn", "차량 감응시간 정의", true},
-    {5, "btnSpdCatUp", "btnSpdCatDn", "속도 카테고리 분류", false},
-    {6, "btnCarLenUp", "btnCarLenDn", "차량길이 카테고리 분류", true},
-    {12, "btnTraVolUpLimitUp", "btnTraVolUpLimitDn", "교통량 상한치 설정", true},
-    {13, "btnCarSpdUpLimitUp", "btnCarSpdUpLimitDn", "차량속도 상한치 설정", true},
-    {14, "btnCarLenUpLimitUp", "btnCarLenUpLimitDn", "차량길이 상한치 설정", true},
+    {1, "btnLoopUp", "btnLoopDn", "루프검지기 설정", false, &T::LoopUpWork, &T::LoopDnWork},
+    {2, "btnSpdUp", "btnSpdDn", "속도루프 설정", false, &T::SpdUpWork, &T::SpdDnWork},
+    {3, "btnTraVolColTermUp", "btnTraVolColTermDn", "교통량 수집 주기", true,
+     &T::TraVolColTermUpWork, &T::TraVolColTermDnWork},
+    {4, "btnCarRespTimeDefUp", "btnCarRespTimeDefDn", "차량 감응시간 정의", true,
+     &T::CarRespTimeDefUpWork, &T::CarRespTimeDefDnWork},
+    {5, "btnSpdCatUp", "btnSpdCatDn", "속도 카테고리 분류", false, &T::SpdCatUpWork,
+     &T::SpdCatDnWork},
+    {6, "btnCarLenUp", "btnCarLenDn", "차량길이 카테고리 분류", true, &T::CarLenUpWork,
+     &T::CarLenDnWork},
+    {12, "btnTraVolUpLimitUp", "btnTraVolUpLimitDn", "교통량 상한치 설정", true,
+     &T::TraVolUpLimitUpWork, &T::TraVolUpLimitDnWork},
+    {13, "btnCarSpdUpLimitUp", "btnCarSpdUpLimitDn", "차량속도 상한치 설정", true,
+     &T::CarSpdUpLimitUpWork, &T::CarSpdUpLimitDnWork},
+    {14, "btnCarLenUpLimitUp", "btnCarLenUpLimitDn", "차량길이 상한치 설정", true,
+     &T::CarLenUpLimitUpWork, &T::CarLenUpLimitDnWork},
+};
+
+// The edits whose value goes out as one byte: offset is its byte among the group's bytes.
+struct TByteEdit {
+    int index;
+    const char* dn;
+    const char* edit;
+    int bytes;
+    int offset;
+    const char* what;  // how a refusal names it
+    const char* unit;
+};
+const TByteEdit kByteEdits[] = {
+    {3, "btnTraVolColTermDn", "edTraCollTerm", 1, 0, "교통량 수집 주기", "초"},
+    {4, "btnCarRespTimeDefDn", "edCarExist", 2, 0, "차량 존재시 Pulse 개수", "개"},
+    {4, "btnCarRespTimeDefDn", "edCarNoExist", 2, 1, "차량 미존재시 Pulse 개수", "개"},
+    {5, "btnSpdCatDn", "edCatT01", 12, 0, "속도 분류 #1 상한", "Km/h"},
+    {5, "btnSpdCatDn", "edCatT07", 12, 6, "속도 분류 #7 상한", "Km/h"},
+    {5, "btnSpdCatDn", "edCatT12", 12, 11, "속도 분류 #12 상한", "Km/h"},
+    {12, "btnTraVolUpLimitDn", "edTraVolUpLimit", 1, 0, "교통량 상한치", "대"},
+    {13, "btnCarSpdUpLimitDn", "edVelUpLimit", 1, 0, "차량속도 상한치", "Km/h"},
+    {14, "btnCarLenUpLimitDn", "edCarLenUpLimit", 1, 0, "차량길이 상한치", "cm"},
 };
 
 QString Fixture() {
@@ -48,6 +83,22 @@ private:
     static void Set(QWidget& w, const char* edit, const QString& text) {
         w.findChild<QLineEdit*>(edit)->setText(text);
     }
+    // Every controller the tree lists, once.
+    static QStringList ControllerIds(TControllerTree& tree) {
+        QStringList ids;
+        for (PVirtualNode n : TCommandFixture::Leaves(tree)) ids << TCommandFixture::AtcId(tree, n);
+        ids.removeDuplicates();
+        return ids;
+    }
+    // What the groups show: each edit's text and each check box's state, by name.
+    static QStringList Shown(QWidget& w) {
+        QStringList shown;
+        for (QLineEdit* e : w.findChildren<QLineEdit*>())
+            shown << e->objectName() + "=" + e->text();
+        for (QCheckBox* c : w.findChildren<QCheckBox*>())
+            shown << c->objectName() + "=" + (c->isChecked() ? "1" : "0");
+        return shown;
+    }
     QByteArray OnlyFrame() {
         const auto frames = fx->server.Frames();
         return frames.size() == 1 ? frames[0].frame
@@ -55,7 +106,10 @@ private:
     }
 
 private slots:
-    void initTestCase() { fx = std::make_unique<TCommandFixture>(Fixture()); }
+    void initTestCase() {
+        UseWriterAccount();  // the demo's answers are written into the database
+        fx = std::make_unique<TCommandFixture>(Fixture());
+    }
     void cleanupTestCase() { fx.reset(); }
     void init() {
         fx->server.ClearFrames();
@@ -94,13 +148,13 @@ private slots:
         QByteArray cat = B({3, 12, 14, 5}) + QByteArray(12, 0);
         for (int k = 1; k <= 12; ++k) cat[3 + k] = char(k);
         cat[4] = 0x0A;
-        cat[15] = 0x2C;
+        cat[15] = char(120);
         QStringList catEdits;
         for (int k = 1; k <= 12; ++k)
-            catEdits << QString::asprintf("edCatT%02d=%d", k, k == 1 ? 10 : k == 12 ? 300 : k);
+            catEdits << QString::asprintf("edCatT%02d=%d", k, k == 1 ? 10 : k == 12 ? 120 : k);
         catEdits << "edCatF03="
                  << "edCatF05=abc";  // lower bounds are not sent
-        QTest::newRow("index 5, 10 and 300") << "btnSpdCatDn" << QStringList() << catEdits << cat;
+        QTest::newRow("index 5, 10 and 120") << "btnSpdCatDn" << QStringList() << catEdits << cat;
         QTest::newRow("index 4, 3 and 5")
             << "btnCarRespTimeDefDn" << QStringList()
             << QStringList({"edCarExist=3", "edCarNoExist=5"}) << B({3, 12, 14, 4, 3, 5});
@@ -111,12 +165,6 @@ private slots:
                                   << B({3, 12, 14, 12, 250});
         QTest::newRow("index 13, 255")
             << "btnCarSpdUpLimitDn" << QStringList() << QStringList({"edVelUpLimit=255"})
-            << B({3, 12, 14, 13, 0xFF});
-        QTest::newRow("index 13, 256 keeps the low byte")
-            << "btnCarSpdUpLimitDn" << QStringList() << QStringList({"edVelUpLimit=256"})
-            << B({3, 12, 14, 13, 0x00});
-        QTest::newRow("index 13, -1")
-            << "btnCarSpdUpLimitDn" << QStringList() << QStringList({"edVelUpLimit=-1"})
             << B({3, 12, 14, 13, 0xFF});
         QTest::newRow("index 14") << "btnCarLenUpLimitDn" << QStringList()
                                   << QStringList({"edCarLenUpLimit=180"})
@@ -269,6 +317,85 @@ private slots:
         QVERIFY(fx->server.WaitForClosedByClient(1, 2000));  // the connection made is released
     }
 
+    // A value goes out as one byte or not at all: 0 and 255 as they are; one a byte cannot carry
+    // is refused, never cut to its low 8 bits, and one category out of twelve refuses the group.
+    void byteValues_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("sent");
+        for (int i = 0; i < int(std::size(kByteEdits)); ++i) {
+            const TByteEdit& e = kByteEdits[i];
+            for (const char* v : {"0", "255"})
+                QTest::addRow("index %d %s: %s goes out", e.index, e.edit, v) << i << v << true;
+            for (const char* v : {"256", "300", "1800", "-1"})
+                QTest::addRow("index %d %s: %s refused", e.index, e.edit, v) << i << v << false;
+        }
+    }
+    void byteValues() {
+        QFETCH(int, edit);
+        QFETCH(QString, value);
+        QFETCH(bool, sent);
+        const TByteEdit& e = kByteEdits[edit];
+        TMessageRecorder boxes;
+        TfrmParamSet w;
+        TCommandFixture::Select(w.Tree(), "0312");
+        FillEveryGroup(w);
+        Set(w, e.edit, value);
+        QTest::mouseClick(Button(w, e.dn), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(TWorkThread::LiveCount(), 0, 5000);  // the routine has ended
+        if (sent) {
+            QByteArray frame =
+                TCommandFixture::Bytes({3, 12, 14, e.index}) + QByteArray(e.bytes, 10);
+            frame[kFrameData + e.offset] = char(value.toInt());
+            QCOMPARE(OnlyFrame(), frame);
+            QCOMPARE(boxes.messages.size(), 1);
+            QVERIFY(boxes.messages.first().endsWith(" DOWNLOAD success"));
+        } else {
+            const QString unit = QString::fromUtf8(e.unit);
+            QCOMPARE(boxes.messages,
+                     QStringList(QString::fromUtf8(e.what) + " " + value + " " + unit +
+                                 "는 보낼 수 없습니다 (0 ~ 255 " + unit + ")"));
+            QCOMPARE(fx->server.Frames().size(), size_t(0));
+        }
+        QVERIFY(Button(w, e.dn)->isEnabled());
+        QCOMPARE(w.findChild<QLineEdit*>(e.edit)->text(), value);
+    }
+
+    // Every demo controller's stored parameters go out as shown and come back unchanged: a DN
+    // of each group as loaded, then its UP, answered as the stand-in server answers in the demo.
+    void demoParametersRoundTrip() {
+        TTempDatabase demo;
+        demo.Load(DemoData());
+        fx->UseDatabase(demo.Path());
+        const auto back = qScopeGuard([this] { fx->UseDatabase(fx->db.Path()); });
+        const QString path = demo.Path();
+        fx->server.SetOnFrame([path](const TReceivedFrame& request, bool accepted) {
+            if (accepted) WriteDemoAnswers(path, request.frame);
+        });
+        TSleepRecorder waits;
+        TfrmParamSet w;
+        int withParameters = 0;
+        for (const QString& id : ControllerIds(w.Tree())) {
+            TCommandFixture::Select(w.Tree(), id);
+            if (w.findChild<QLineEdit*>("edTraCollTerm")->text().isEmpty())
+                continue;  // nothing stored, nothing to send
+            const QStringList shown = Shown(w);
+            ++withParameters;
+            // The routines themselves: the buttons' way to them is tested above.
+            for (const TGroupCase& g : kGroups) {
+                for (TWork work : {g.dnWork, g.upWork}) {
+                    TMessageRecorder boxes;
+                    (w.*work)();
+                    QCOMPARE(boxes.messages.size(), 1);
+                    QVERIFY2(boxes.messages.first().endsWith(" success"),
+                             qPrintable(id + ": " + boxes.messages.first()));
+                }
+            }
+            QCOMPARE(Shown(w), shown);
+        }
+        QVERIFY(withParameters > 0);
+    }
+
     void lengthBoundsTheControllerCannotTake_data() {
         QTest::addColumn<QString>("value");
         QTest::newRow("not in 10 cm steps") << "555";
@@ -283,9 +410,8 @@ private slots:
         FillEveryGroup(w);
         Set(w, "edCarCatT02", value);
         PressAndWait(w, "btnCarLenDn", boxes);
-        QVERIFY2(boxes.messages.first().contains("차종 분류 #2") &&
-                     boxes.messages.first().contains(value),
-                 qPrintable(boxes.messages.first()));
+        QCOMPARE(boxes.messages, QStringList("차종 분류 #2 상한 " + value +
+                                             " cm는 보낼 수 없습니다 (0 ~ 2550 cm, 10 cm 단위)"));
         QCOMPARE(fx->server.Frames().size(), size_t(0));
         QVERIFY(Button(w, "btnCarLenDn")->isEnabled());
     }

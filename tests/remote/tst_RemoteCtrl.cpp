@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "CommandFixture.h"
+#include "DemoAnswers.h"
 #include "MdiWindows.h"
 #include "RemoteCtrl.h"
 #include "StatementTrace.h"
@@ -63,12 +64,16 @@ private:
         return d;
     }
 private slots:
-    void initTestCase() { fx = std::make_unique<TCommandFixture>(Fixture()); }
+    void initTestCase() {
+        UseWriterAccount();  // the stand-in server's echo is written into the database
+        fx = std::make_unique<TCommandFixture>(Fixture());
+    }
     void cleanupTestCase() { fx.reset(); }
     void init() {
         fx->server.ClearFrames();
         fx->server.ClearStatuses();
         fx->server.SetMisbehaviour(TMisbehaviour::None);
+        fx->server.SetOnFrame(nullptr);
     }
 
     void designTexts() {
@@ -373,6 +378,69 @@ private slots:
         }
         QCOMPARE(Label(w, "lblLoopbackResult")->text(), QStringLiteral("비정상"));
         QCOMPARE(Echo(w)->text(), QStringLiteral("loop"));
+    }
+
+    // The verdict compares the echo with the bytes that went out, not with the whole text typed.
+    // A null stored text: the stand-in server's own echo; else the echo the database is given.
+    void echoVerdictAgainstWhatWasSent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");  // frame bytes 3-12
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("verdict");
+        const auto B = TCommandFixture::Bytes;
+        const QByteArray cut = B({0x61, 0xC7, 0xD1, 0xB1, 0xDB, 0xC5, 0xD7, 0xBD, 0xBA, 0xC6});
+        QTest::newRow("short text, echoed")
+            << "loop test" << QByteArray("loop test").append('\0') << QString() << "loop test"
+            << "정상";
+        QTest::newRow("long text, its ten bytes echoed")
+            << "ABCDEFGHIJKLMNOP" << QByteArray("ABCDEFGHIJ") << QString() << "ABCDEFGHIJ"
+            << "정상";
+        // The stand-in, as any text column, keeps no half of the cut character.
+        QTest::newRow("cut inside a double-byte character, echoed")
+            << "a한글테스트" << cut << QString() << "a한글테스"
+            << "정상";
+        QTest::newRow("one byte differs")
+            << "ABCDEFGHIJKLMNOP" << QByteArray("ABCDEFGHIJ") << "ABCDEFGHIK"
+            << "ABCDEFGHIK"
+            << "비정상";
+        QTest::newRow("more than was sent: the whole long text")
+            << "ABCDEFGHIJKLMNOP" << QByteArray("ABCDEFGHIJ") << "ABCDEFGHIJKLMNOP"
+            << "ABCDEFGHIJKLMNOP"
+            << "비정상";
+        QTest::newRow("more than was sent: the cut character whole")
+            << "a한글테스트" << cut << "a한글테스트"
+            << "a한글테스트"
+            << "비정상";
+        QTest::newRow("a whole character short") << "a한글테스트" << cut << "a한글테"
+                                                 << "a한글테"
+                                                 << "비정상";
+    }
+    void echoVerdictAgainstWhatWasSent() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, verdict);
+        const TTempDatabase& db = fx->db;
+        fx->server.SetOnFrame([&db, stored](const TReceivedFrame& request, bool accepted) {
+            if (!accepted) return;
+            WriteDemoAnswers(db.Path(), request.frame);
+            if (!stored.isNull())
+                db.Exec(QStringLiteral("UPDATE OVD_MAGM_HIST_INFO SET ECHO = %1 WHERE ATC_ID = "
+                                       "'0120' AND MAGM_RESP_TIME = (SELECT MAX(MAGM_RESP_TIME) "
+                                       "FROM OVD_MAGM_HIST_INFO WHERE ATC_ID = '0120')")
+                            .arg(SqlLiteral(stored)));
+        });
+        TSleepRecorder waits;
+        TMessageRecorder boxes;
+        TfrmRemoteCtrl w;
+        TCommandFixture::Select(w.Tree(), "0120");
+        Echo(w)->setText(typed);
+        PressAndWait(w, "btnEchoReq", boxes);
+        QCOMPARE(fx->server.Frames()[0].frame, TCommandFixture::Bytes({1, 20, 19}) + sent);
+        QCOMPARE(Echo(w)->text(), shown);
+        QCOMPARE(Label(w, "lblLoopbackResult")->text(), verdict);
     }
 
     // A window's own buttons take no click while its command is pending; another window's do.
