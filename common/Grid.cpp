@@ -39,6 +39,8 @@ TfpSpread::TfpSpread(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
+    // Qt's table walks its cells on Tab and wraps round, so the keyboard could never leave it.
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             Guarded([this](int column, int oldSize, int newSize) {

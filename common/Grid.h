@@ -9,6 +9,9 @@
 // written with the text it held before the emptying is left as it is, and the view is told of a
 // fill once, when redraw goes on again. Emptied cells that the next fill does not write are
 // cleared before anything reads or shows them: read cells through Text().
+//
+// A grid is one stop of its window's tab order: Tab and Shift+Tab go on to the next or previous
+// control, the arrow keys move the current cell within it.
 
 #include <QHash>
 #include <QStringList>

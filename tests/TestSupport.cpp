@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSet>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -378,6 +382,22 @@ void TKeyboard::Hold(QObject* firstRelease, QObject* to, int key) {
         Send(to, QEvent::KeyPress, key, stamp, flagged);
     }
     Send(to, QEvent::KeyRelease, key, Stamp(300));
+}
+
+QStringList FocusAfterKeys(QWidget* start, const QList<Qt::Key>& keys) {
+    QWidget* window = start->window();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return {QStringLiteral("(the window is not active)")};
+    start->setFocus(Qt::OtherFocusReason);
+    QStringList focus;
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(window->windowHandle(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        const QWidget* now = QApplication::focusWidget();
+        focus << (now ? now->objectName() : QStringLiteral("(none)"));
+    }
+    return focus;
 }
 
 TSleepRecorder::TSleepRecorder() {

@@ -249,6 +249,18 @@ private slots:
         QCOMPARE(GridOf(form)->MaxRows(), 500);
     }
 
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it
+    // for the next and the previous stop of the window.
+    void tabLeavesTheGrid() {
+        TMonitorDb fx;
+        TfrmDevSearch form;
+        TfpSpread* grid = GridOf(form);
+        QCOMPARE(FocusAfterKeys(grid, kGridWalk),
+                 QStringList({"fpDevSearch", "edAxisNo", "fpDevSearch", "btnSearch"}));
+        QCOMPARE(grid->ActiveRow(), 2);
+        QCOMPARE(grid->currentColumn(), 0);
+    }
+
     void eachSearchShowsItsSqlInANewDebugWindow() {
         TSearchDb fx;
         TfrmDevSearch form;

@@ -442,6 +442,16 @@ private slots:
         QCOMPARE(RowsWithText(GridOf(form)), 300);
     }
 
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it.
+    void tabLeavesTheGrid() {
+        TStatusDb fx;
+        TfrmDevStsMon form;
+        TfpSpread* grid = GridOf(form);
+        QCOMPARE(FocusAfterKeys(grid, kGridWalk),
+                 QStringList({"fpSpread1", "rdoAllDev", "fpSpread1", "rdoAllDev"}));
+        QCOMPARE(grid->ActiveRow(), 2);
+    }
+
     void runsOnTheDemoData_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("equpType");

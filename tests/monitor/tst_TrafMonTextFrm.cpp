@@ -440,6 +440,27 @@ private slots:
         QCOMPARE(FilledRows(grid).size(), 600);
     }
 
+    // Keys as the platform sends them: the arrows move within the grid of the mode shown, Tab and
+    // Shift+Tab leave it.
+    void tabLeavesTheGrid_data() {
+        QTest::addColumn<bool>("newSignal");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("VDS grid") << false << "SprVDS";
+        QTest::newRow("new-signal grid") << true << "SprNewSgl";
+    }
+    void tabLeavesTheGrid() {
+        QFETCH(bool, newSignal);
+        QFETCH(QString, grid);
+        TMonitorDb fx;
+        TfrmTrafMonText form;
+        ShowAndWait(form);
+        if (newSignal) ClickRadio(form, "rdoNewSgl");
+        TfpSpread* shown = GridOf(form, qPrintable(grid));
+        QCOMPARE(FocusAfterKeys(shown, kGridWalk),
+                 QStringList({grid, "btnClose", grid, "ChkTree"}));
+        QCOMPARE(shown->ActiveRow(), 2);
+    }
+
     void nothingTickedLeavesTheGridAsItWas() {
         TMonitorDb fx;
         fx.db.Load(QString::fromUtf8(kNewestTraffic));

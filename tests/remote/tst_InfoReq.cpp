@@ -160,6 +160,15 @@ private slots:
         QVERIFY(!Cell(w.Grid(), 520, 4).isEmpty());
     }
 
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it
+    // for the next and the previous stop of the window.
+    void tabLeavesTheGrid() {
+        TfrmInfoReq w;
+        QCOMPARE(FocusAfterKeys(w.Grid(), kGridWalk),
+                 QStringList({"fpSpread1", "LeafTree", "fpSpread1", "btnInfoReq"}));
+        QCOMPARE(w.Grid()->ActiveRow(), 2);
+    }
+
     void noSelectionStillEmptiesTheGrid() {
         TMessageRecorder boxes;
         TSleepRecorder waits;
