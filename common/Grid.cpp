@@ -241,10 +241,20 @@ int TfpSpread::ActiveRow() const {
     return r < 0 ? 1 : r + 1;
 }
 
-TReDrawOff::TReDrawOff(TfpSpread* grid) : m_grid(grid) {
+void TfpSpread::PlaceView(TFillView view) {
+    if (view == TFillView::KeptScroll) {
+        const int top = rowAt(0);
+        // A row in view or below it, or none at all (nothing to show): the scroll stays.
+        if (m_filledRows == 0 || top < 0 || m_filledRows > top) return;
+    }
+    scrollToTop();
+}
+
+TReDrawOff::TReDrawOff(TfpSpread* grid, TFillView view) : m_grid(grid), m_view(view) {
     m_grid->SetReDraw(false);
 }
 
 TReDrawOff::~TReDrawOff() {
     m_grid->SetReDraw(true);
+    m_grid->PlaceView(m_view);
 }
