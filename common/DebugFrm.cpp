@@ -22,6 +22,8 @@ void SetFrmDebug(TfrmDebug* window) {
 
 TfrmDebug::TfrmDebug(QWidget* owner) : QWidget(owner, Qt::Window), ui(new Ui::TfrmDebug) {
     ui->setupUi(this);
+    // Tab goes on to Close instead of into the text, so the keyboard can close the window.
+    ui->Memo1->setTabChangesFocus(true);
     // Freed on close, as a closed debug window is gone for good.
     setAttribute(Qt::WA_DeleteOnClose);
     // One left open must not keep the program running once its main window has closed.

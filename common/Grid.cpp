@@ -39,6 +39,8 @@ TfpSpread::TfpSpread(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
+    // Qt's table walks its cells on Tab and wraps round, so the keyboard could never leave it.
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             Guarded([this](int column, int oldSize, int newSize) {
@@ -239,10 +241,20 @@ int TfpSpread::ActiveRow() const {
     return r < 0 ? 1 : r + 1;
 }
 
-TReDrawOff::TReDrawOff(TfpSpread* grid) : m_grid(grid) {
+void TfpSpread::PlaceView(TFillView view) {
+    if (view == TFillView::KeptScroll) {
+        const int top = rowAt(0);
+        // A row in view or below it, or none at all (nothing to show): the scroll stays.
+        if (m_filledRows == 0 || top < 0 || m_filledRows > top) return;
+    }
+    scrollToTop();
+}
+
+TReDrawOff::TReDrawOff(TfpSpread* grid, TFillView view) : m_grid(grid), m_view(view) {
     m_grid->SetReDraw(false);
 }
 
 TReDrawOff::~TReDrawOff() {
     m_grid->SetReDraw(true);
+    m_grid->PlaceView(m_view);
 }

@@ -9,6 +9,9 @@
 // written with the text it held before the emptying is left as it is, and the view is told of a
 // fill once, when redraw goes on again. Emptied cells that the next fill does not write are
 // cleared before anything reads or shows them: read cells through Text().
+//
+// A grid is one stop of its window's tab order: Tab and Shift+Tab go on to the next or previous
+// control, the arrow keys move the current cell within it.
 
 #include <QHash>
 #include <QStringList>
@@ -18,15 +21,27 @@
 
 class TfpSpread;
 
-// Keeps a grid's redraw off while it is filled and switches it on again however the fill ends.
+// Where a grid's view stands once a fill is in.
+enum class TFillView {
+    // A result the operator asked for shows from its first row, wherever the grid was scrolled.
+    FirstRow,
+    // A refresh keeps the operator's scroll, so a row far down can be watched; but a grid whose
+    // rows all lie above the view would look empty, so it then shows its first row. One left
+    // without rows keeps the scroll: it is empty wherever it stands.
+    KeptScroll,
+};
+
+// Keeps a grid's redraw off while it is filled and switches it on again however the fill ends,
+// then places the view as the fill asks.
 class TReDrawOff {
 public:
-    explicit TReDrawOff(TfpSpread* grid);
+    TReDrawOff(TfpSpread* grid, TFillView view);
     ~TReDrawOff();
     Q_DISABLE_COPY(TReDrawOff)
 
 private:
     TfpSpread* m_grid;
+    TFillView m_view;
 };
 
 class TfpSpread : public QTableWidget {
@@ -64,6 +79,9 @@ public:
 
     // The data row the operator last clicked or moved to; 1 before any choice.
     int ActiveRow() const;
+
+    // Scrolls as a fill of that kind leaves the view (see TFillView); the current cell stays.
+    void PlaceView(TFillView view);
 
 protected:
     bool event(QEvent* e) override;

@@ -83,7 +83,7 @@ void TfrmDevSearch::SearchDevices() {
         FieldColumn(QStringLiteral("SPOT_LOCA")), FieldColumn(QStringLiteral("ITRAF")),
         FieldColumn(QStringLiteral("ISPED")),     FieldColumn(QStringLiteral("OTRAF")),
         FieldColumn(QStringLiteral("OSPED"))};
-    FillGridFromQuery(grid, dmOracle->dsQuery, sql, columns);
+    FillGridFromQuery(grid, dmOracle->dsQuery, sql, columns, TFillView::FirstRow);
     FitColumns(grid);
 }
 

@@ -106,8 +106,8 @@ void TfrmDevStsMon::RefreshStatusGrid(int mode, const QString& list) {
     const TRowFilter shown = [this](const TSQLClientDataSet& ds) {
         return !ui->rdoErrDev->isChecked() || IsFaultyRow(ds);
     };
-    FillGridFromQuery(ui->fpSpread1, dmOracle->dsQuery2, StatusGridSql(mode, list), columns, {},
-                      shown);
+    FillGridFromQuery(ui->fpSpread1, dmOracle->dsQuery2, StatusGridSql(mode, list), columns,
+                      TFillView::KeptScroll, {}, shown);
     FitColumns(ui->fpSpread1);
 }
 

@@ -20,9 +20,10 @@ void TfrmPickList::SetUpPickList(TfpSpread* grid, QPushButton* btnOk,
 void TfrmPickList::LoadList(TSQLClientDataSet& dataset, const QString& sql, const QString& idField,
                             const QString& nameField, const TRowFilter& takeRow) {
     // Rows of an earlier, longer list must not stand below the new one as if they belonged to it.
+    // Every activation reads the list again: the row the operator scrolled to stays in view.
     m_grid->DeleteRows(1, m_grid->MaxRows());
-    FillGridFromQuery(m_grid, dataset, sql, {FieldColumn(idField), FieldColumn(nameField)}, {},
-                      takeRow);
+    FillGridFromQuery(m_grid, dataset, sql, {FieldColumn(idField), FieldColumn(nameField)},
+                      TFillView::KeptScroll, {}, takeRow);
     FitColumns(m_grid);
 }
 

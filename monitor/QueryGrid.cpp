@@ -27,10 +27,10 @@ TGridColumn StatusColumn() {
 }
 
 void FillGridFromQuery(TfpSpread* grid, TSQLClientDataSet& dataset, const QString& sql,
-                       const std::vector<TGridColumn>& columns,
+                       const std::vector<TGridColumn>& columns, TFillView view,
                        const std::function<void()>& whileConnected, const TRowFilter& takeRow) {
     // Redraw is on again once the rows are in, before whileConnected.
-    std::optional<TReDrawOff> redraw(std::in_place, grid);
+    std::optional<TReDrawOff> redraw(std::in_place, grid, view);
     int row = 1;
     RunQuery(
         dataset, sql, TLogOn::ForTheQuery,

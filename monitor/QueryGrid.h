@@ -11,6 +11,7 @@
 
 class TSQLClientDataSet;
 class TfpSpread;
+enum class TFillView;
 
 // One grid column of a query-into-grid fill: what it shows of the current row.
 using TGridColumn = std::function<QString(const TSQLClientDataSet&)>;
@@ -23,12 +24,12 @@ TGridColumn StatusColumn();
 using TRowFilter = std::function<bool(const TSQLClientDataSet&)>;
 
 // Runs sql on dataset and writes its rows into grid from row 1, one column reader per grid column;
-// connects if needed and disconnects at the end. whileConnected runs after the rows are in and the
-// dataset is closed again, before the disconnect. takeRow, when given, chooses the rows written.
-// On failure the dataset is closed and its connection disconnected before the error goes on, so
-// the next fill can run.
+// connects if needed and disconnects at the end. Once the rows are in, the view is placed as view
+// says. whileConnected runs after that, with the dataset closed again, before the disconnect.
+// takeRow, when given, chooses the rows written. On failure the dataset is closed and its
+// connection disconnected before the error goes on, so the next fill can run.
 void FillGridFromQuery(TfpSpread* grid, TSQLClientDataSet& dataset, const QString& sql,
-                       const std::vector<TGridColumn>& columns,
+                       const std::vector<TGridColumn>& columns, TFillView view,
                        const std::function<void()>& whileConnected = {},
                        const TRowFilter& takeRow = {});
 

@@ -341,13 +341,13 @@ void TfrmTrafMonText::FillVdsGrid(const QString& atcList) {
     FillGridFromQuery(
         ui->SprVDS, dmOracle->dsQuery, VdsGridSql(atcList),
         StationColumns({"ISPED", "ITRAF", "IRATE", "ISTAT", "OSPED", "OTRAF", "ORATE", "OSTAT"}),
-        [&] { ShowColDate(kModeVds, atcList); });
+        TFillView::KeptScroll, [&] { ShowColDate(kModeVds, atcList); });
 }
 
 void TfrmTrafMonText::FillNewSglGrid(const QString& atcList) {
     FillGridFromQuery(ui->SprNewSgl, dmOracle->dsQuery, NewSglGridSql(atcList),
                       StationColumns({"CROS_DIR_TYPE", "SPED", "LTRAF", "STRAF", "RTRAF"}),
-                      [&] { ShowColDate(kModeNewSignal, atcList); });
+                      TFillView::KeptScroll, [&] { ShowColDate(kModeNewSignal, atcList); });
 }
 
 void TfrmTrafMonText::tmrQueryTimer() {

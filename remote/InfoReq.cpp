@@ -62,7 +62,7 @@ int TfrmInfoReq::SendAccuTrafRequest() {
 void TfrmInfoReq::FillAccuTrafGrid(const QString& atcId) {
     TfpSpread* grid = ui->fpSpread1;
     {
-        TReDrawOff redraw(grid);
+        TReDrawOff redraw(grid, TFillView::FirstRow);
         int r = 1;
         RunQuery(
             dmOracle->dsQuery, AccuTrafSql(atcId), TLogOn::Kept, [&](const TSQLClientDataSet& ds) {

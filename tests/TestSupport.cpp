@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -400,6 +402,22 @@ void MouseClick(QWidget* widget) {
 
 void MouseDoubleClick(QWidget* widget) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, InItsWindow(widget));
+}
+
+QStringList FocusAfterKeys(QWidget* start, const QList<Qt::Key>& keys) {
+    QWidget* window = start->window();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return {QStringLiteral("(the window is not active)")};
+    start->setFocus(Qt::OtherFocusReason);
+    QStringList focus;
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(window->windowHandle(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        const QWidget* now = QApplication::focusWidget();
+        focus << (now ? now->objectName() : QStringLiteral("(none)"));
+    }
+    return focus;
 }
 
 TSleepRecorder::TSleepRecorder() {

@@ -18,6 +18,8 @@
 #include "Application.h"
 #include "UiHooks.h"
 
+class QWidget;
+
 // Stops this process's cluster, if it started one.
 void StopTestServer();
 
@@ -168,6 +170,15 @@ private:
 // own handling of a real click takes part (focus on press, double-click detection).
 void MouseClick(QWidget* widget);
 void MouseDoubleClick(QWidget* widget);
+
+// The keyboard focus through keys sent to start's window as the platform sends them (Key_Backtab
+// with Shift, as X sends Shift+Tab): the window is shown and made active, start takes the focus,
+// then each key goes to the window's QWindow. The object name of the focused widget after each.
+QStringList FocusAfterKeys(QWidget* start, const QList<Qt::Key>& keys);
+// The keys of a walk through a grid: an arrow down within it, Tab out, Shift+Tab back in, and
+// Shift+Tab out the other way.
+inline const QList<Qt::Key> kGridWalk = {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Backtab,
+                                         Qt::Key_Backtab};
 
 // Records every wait instead of waiting.
 class TSleepRecorder {

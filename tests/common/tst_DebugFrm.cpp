@@ -53,6 +53,18 @@ private slots:
         QVERIFY(frmDebug() == nullptr);
     }
 
+    // Keys as the platform sends them: the memo is one stop, and the keyboard alone closes the
+    // window.
+    void tabInTheMemoGoesOnToClose() {
+        QPointer<TfrmDebug> w = new TfrmDebug;
+        w->SetDebugText(QStringLiteral("SELECT 1"));
+        QCOMPARE(FocusAfterKeys(w->Memo1(), {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}),
+                 QStringList({"btnClose", "Memo1", "btnClose"}));
+        QCOMPARE(w->MemoText(), QStringLiteral("SELECT 1"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        QTRY_VERIFY(w.isNull());
+    }
+
     void gettersReadArgumentsOneToThree() {
         QCOMPARE(GetDbUser(nullptr), QString());
         TLaunchArgsOwner owner;

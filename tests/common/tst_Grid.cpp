@@ -1,6 +1,7 @@
 // The grid layer: row 0 headers, 1-based cells, emptying, redraw, growth past MaxRows, widening.
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "Grid.h"
@@ -19,10 +20,17 @@ private:
         g.SetCol(col);
         return g.Text();
     }
+    // Shows the grid at that size, as a window shows its grid.
+    static bool OnScreen(TfpSpread& g, int width, int height) {
+        g.resize(width, height);
+        g.show();
+        return QTest::qWaitForWindowExposed(&g);
+    }
     // A refresh as the windows run it: empty the grid, then write rows with redraw off.
-    static void Refresh(TfpSpread& g, const QStringList& rows) {
+    static void Refresh(TfpSpread& g, const QStringList& rows,
+                        TFillView view = TFillView::KeptScroll) {
         g.DeleteRows(1, g.MaxRows());
-        TReDrawOff redraw(&g);
+        TReDrawOff redraw(&g, view);
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 1; c <= g.MaxCols(); ++c) Put(g, r + 1, c, rows[r] + QString::number(c));
     }
@@ -102,9 +110,7 @@ private slots:
         TfpSpread g;
         g.SetHeaders({QStringLiteral("A")});
         g.SetMaxRows(3);
-        g.resize(200, 150);
-        g.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(OnScreen(g, 200, 150));
         g.SetReDraw(false);
         QVERIFY(!g.viewport()->updatesEnabled());
         Put(g, 1, 1, QStringLiteral("later"));
@@ -176,9 +182,7 @@ private slots:
         TfpSpread g;
         g.SetHeaders({QStringLiteral("A"), QStringLiteral("B")});
         g.SetMaxRows(5);
-        g.resize(200, 200);
-        g.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(OnScreen(g, 200, 200));
         Refresh(g, Rows(4));
         g.DeleteRows(1, g.MaxRows());
         QCoreApplication::processEvents();
@@ -195,9 +199,7 @@ private slots:
         TfpSpread g;
         g.SetHeaders({QStringLiteral("A"), QStringLiteral("B")});
         g.SetMaxRows(500);
-        g.resize(300, 300);
-        g.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(OnScreen(g, 300, 300));
         Refresh(g, Rows(6));
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
                           g.visualItemRect(g.item(3, 1)).center());
@@ -216,9 +218,7 @@ private slots:
         TfpSpread g;
         g.SetHeaders({QStringLiteral("A")});
         g.SetMaxRows(3);
-        g.resize(200, 150);
-        g.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(OnScreen(g, 200, 150));
         Refresh(g, {QStringLiteral("a"), QStringLiteral("b")});
         QSignalSpy changes(g.model(), &QAbstractItemModel::dataChanged);
         Refresh(g, {QStringLiteral("a"), QStringLiteral("c")});
@@ -277,6 +277,38 @@ private slots:
         g.horizontalHeader()->resizeSection(1, 8);
         g.WidenColumnsToFit();
         QCOMPARE(g.columnWidth(1), fitted);
+    }
+
+    // The operator has scrolled rows 151 on into view, row 12 being current; then a fill.
+    void viewAfterAFill_data() {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("top");
+        const int firstRow = int(TFillView::FirstRow), kept = int(TFillView::KeptScroll);
+        QTest::newRow("asked for, as many rows: the first row") << firstRow << 200 << 0;
+        QTest::newRow("asked for, fewer rows: the first row") << firstRow << 2 << 0;
+        QTest::newRow("refresh, as many rows: the scroll stays") << kept << 200 << 150;
+        QTest::newRow("refresh, the last row at the top of the view: the scroll stays")
+            << kept << 151 << 150;
+        QTest::newRow("refresh, every row just above the view: the first row") << kept << 150 << 0;
+        QTest::newRow("refresh, a few rows far above the view: the first row") << kept << 4 << 0;
+        QTest::newRow("refresh, no rows: the scroll stays") << kept << 0 << 150;
+    }
+    void viewAfterAFill() {
+        QFETCH(int, view);
+        QFETCH(int, rows);
+        QFETCH(int, top);
+        TfpSpread g;
+        g.SetHeaders({QStringLiteral("A"), QStringLiteral("B")});
+        g.SetMaxRows(500);
+        QVERIFY(OnScreen(g, 300, 300));
+        Refresh(g, Rows(200));
+        g.setCurrentCell(11, 0);
+        g.verticalScrollBar()->setValue(150);
+        QCOMPARE(g.rowAt(0), 150);
+        Refresh(g, Rows(rows), TFillView(view));
+        QCOMPARE(g.rowAt(0), top);
+        QCOMPARE(g.ActiveRow(), 12);
     }
 
     void activeRowFollowsTheOperator() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "AxisInfoFrm.h"
@@ -247,6 +248,44 @@ private slots:
         form.SearchDevices();
         QCOMPARE(RowsWithText(GridOf(form)), 0);
         QCOMPARE(GridOf(form)->MaxRows(), 500);
+    }
+
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it
+    // for the next and the previous stop of the window.
+    void tabLeavesTheGrid() {
+        TMonitorDb fx;
+        TfrmDevSearch form;
+        TfpSpread* grid = GridOf(form);
+        QCOMPARE(FocusAfterKeys(grid, kGridWalk),
+                 QStringList({"fpDevSearch", "edAxisNo", "fpDevSearch", "btnSearch"}));
+        QCOMPARE(grid->ActiveRow(), 2);
+        QCOMPARE(grid->currentColumn(), 0);
+    }
+
+    // The operator has scrolled far down the result of an earlier search.
+    void aSearchShowsItsFirstRow_data() {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("fewer rows") << QStringList({"X2"}) << 2;
+        QTest::newRow("the same rows") << QStringList() << 106;
+    }
+    void aSearchShowsItsFirstRow() {
+        QFETCH(QStringList, edits);
+        QFETCH(int, rows);
+        TSearchDb fx;
+        fx.db.Load(ManyStations(100).sql);
+        TfrmDevSearch form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SearchDevices();
+        TfpSpread* grid = GridOf(form);
+        QCOMPARE(FilledRows(grid).size(), 106);
+        grid->verticalScrollBar()->setValue(90);
+        QCOMPARE(grid->rowAt(0), 90);
+        Type(form, edits);
+        QTest::mouseClick(form.findChild<QPushButton*>("btnSearch"), Qt::LeftButton);
+        QCOMPARE(FilledRows(grid).size(), rows);
+        QCOMPARE(grid->rowAt(0), 0);
     }
 
     void eachSearchShowsItsSqlInANewDebugWindow() {

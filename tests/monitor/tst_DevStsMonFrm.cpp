@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -440,6 +441,37 @@ private slots:
         form.tmrMonTimer();
         QCOMPARE(FilledRows(GridOf(form)).size(), 300);
         QCOMPARE(RowsWithText(GridOf(form)), 300);
+    }
+
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it.
+    void tabLeavesTheGrid() {
+        TStatusDb fx;
+        TfrmDevStsMon form;
+        TfpSpread* grid = GridOf(form);
+        QCOMPARE(FocusAfterKeys(grid, kGridWalk),
+                 QStringList({"fpSpread1", "rdoAllDev", "fpSpread1", "rdoAllDev"}));
+        QCOMPARE(grid->ActiveRow(), 2);
+    }
+
+    // A refresh keeps the row the operator scrolled to in view; showing faulty controllers only
+    // leaves fewer rows, all above it, and the grid then shows its first row.
+    void aRefreshKeepsTheScrollUnlessEveryRowIsAbove() {
+        TMonitorDb fx;
+        const TManyStations many = ManyStations(600);
+        fx.db.Load(many.sql);
+        TfrmDevStsMon form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetMonitorTarget(2, many.idList);
+        form.tmrMonTimer();
+        TfpSpread* grid = GridOf(form);
+        grid->verticalScrollBar()->setValue(400);
+        form.tmrMonTimer();
+        QCOMPARE(grid->rowAt(0), 400);
+        ClickRadio(form, "rdoErrDev");
+        form.tmrMonTimer();
+        QCOMPARE(FilledRows(grid).size(), 300);
+        QCOMPARE(grid->rowAt(0), 0);
     }
 
     void runsOnTheDemoData_data() {

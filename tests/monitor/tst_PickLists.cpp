@@ -280,6 +280,60 @@ private slots:
         newer->close();
     }
 
+    // Keys as the platform sends them: the arrows move the active row, Tab and Shift+Tab leave the
+    // grid for "확인", the list's one other stop.
+    void tabLeavesTheGrid_data() { AddKinds(); }
+    void tabLeavesTheGrid() {
+        QFETCH(int, kind);
+        TPickDb fx;
+        auto form = Make(kind);
+        TfpSpread* grid = GridOf(*form);
+        QCOMPARE(FocusAfterKeys(grid, kGridWalk),
+                 QStringList({"fpSpread1", "btnOk", "fpSpread1", "btnOk"}));
+        QCOMPARE(grid->ActiveRow(), 2);
+    }
+
+    // Space on "...", the arrows, Tab to "확인", Space: the choice reaches the search window as
+    // a click on "확인" delivers it.
+    void keyboardAloneHandsTheChoiceOn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QStringList>("delivered");
+        QTest::newRow("axis list, third row")
+            << int(kAxis) << 2 << QStringList({"X3", "국도3호선"});
+        QTest::newRow("survey-point group list, the row it opens on")
+            << int(kGroup) << 0 << QStringList({"0", "전체"});
+        QTest::newRow("survey point list, fifth row")
+            << int(kPoint) << 4 << QStringList({"SX", "폐쇄지점"});
+    }
+    void keyboardAloneHandsTheChoiceOn() {
+        QFETCH(int, kind);
+        QFETCH(int, downs);
+        QFETCH(QStringList, delivered);
+        TPickDb fx;
+        TMessageRecorder boxes;
+        TfrmDevSearch* search = OpenDevSearch();
+        QVERIFY(QTest::qWaitForWindowActive(search));
+        search->findChild<QPushButton*>(kDotButtons[kind])->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search->windowHandle(), Qt::Key_Space);
+        QPointer<QWidget> list = Newest(kind);
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QWindow* keys = list->windowHandle();
+        for (int i = 0; i < downs; ++i) QTest::keyClick(keys, Qt::Key_Down);
+        QCOMPARE(GridOf(*list)->ActiveRow(), downs + 1);
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->findChild<QPushButton*>("btnOk"));
+        QTest::keyClick(keys, Qt::Key_Space);
+        QCOMPARE(Pair(*search, kind), delivered);
+        for (int other = 0; other < 3; ++other)
+            if (other != kind) QCOMPARE(Pair(*search, other), QStringList({"", ""}));
+        QVERIFY(list && !list->isVisible());
+        QCOMPARE(RowsWithText(search->findChild<TfpSpread*>("fpDevSearch")), 0);
+        QCOMPARE(boxes.messages, QStringList());
+        search->close();
+    }
+
     void groupListWritesOneRowPerRun_data() {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QList<QStringList>>("listed");

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -438,6 +439,57 @@ private slots:
         QCOMPARE(FilledRows(grid).size(), 600);
         form.tmrQueryTimer();  // a second refresh empties the grown grid first
         QCOMPARE(FilledRows(grid).size(), 600);
+    }
+
+    // Keys as the platform sends them: the arrows move within the grid of the mode shown, Tab and
+    // Shift+Tab leave it.
+    void tabLeavesTheGrid_data() {
+        QTest::addColumn<bool>("newSignal");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("VDS grid") << false << "SprVDS";
+        QTest::newRow("new-signal grid") << true << "SprNewSgl";
+    }
+    void tabLeavesTheGrid() {
+        QFETCH(bool, newSignal);
+        QFETCH(QString, grid);
+        TMonitorDb fx;
+        TfrmTrafMonText form;
+        ShowAndWait(form);
+        if (newSignal) ClickRadio(form, "rdoNewSgl");
+        TfpSpread* shown = GridOf(form, qPrintable(grid));
+        QCOMPARE(FocusAfterKeys(shown, kGridWalk),
+                 QStringList({grid, "btnClose", grid, "ChkTree"}));
+        QCOMPARE(shown->ActiveRow(), 2);
+    }
+
+    // 300 stations ticked, the operator scrolled to row 201; then a refresh with the stations
+    // that still have figures.
+    void aRefreshKeepsTheScrollUnlessEveryRowIsAbove_data() {
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<int>("top");
+        QTest::newRow("the same rows: the scroll stays") << 300 << 200;
+        QTest::newRow("fewer rows, some below the top of the view: the scroll stays") << 250 << 200;
+        QTest::newRow("fewer rows, all above the view: the first row") << 4 << 0;
+    }
+    void aRefreshKeepsTheScrollUnlessEveryRowIsAbove() {
+        QFETCH(int, stations);
+        QFETCH(int, top);
+        TMonitorDb fx;
+        fx.db.Load(ManyStations(300).sql);
+        TfrmTrafMonText form;
+        ShowAndWait(form);
+        TVirtualStringTree* tree = TreeOf(form);
+        tree->SetCheckState(NodeAt(tree, QStringLiteral("경부선")), csCheckedNormal);
+        form.tmrQueryTimer();
+        TfpSpread* grid = GridOf(form, "SprVDS");
+        QCOMPARE(FilledRows(grid).size(), 300);
+        grid->verticalScrollBar()->setValue(200);
+        fx.db.Load(QStringLiteral("DELETE FROM ATC_NEW_TRAF_INFO WHERE ATC_ID IN (SELECT ATC_ID "
+                                  "FROM ATC_INFO WHERE ATC_NUM > %1);")
+                       .arg(1000 + stations));
+        form.tmrQueryTimer();
+        QCOMPARE(FilledRows(grid).size(), stations);
+        QCOMPARE(grid->rowAt(0), top);
     }
 
     void nothingTickedLeavesTheGridAsItWas() {

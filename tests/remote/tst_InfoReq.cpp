@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "CommandFixture.h"
 #include "Grid.h"
@@ -158,6 +159,41 @@ private slots:
         w.btnInfoReqClick();
         QCOMPARE(w.Grid()->MaxRows(), 520);
         QVERIFY(!Cell(w.Grid(), 520, 4).isEmpty());
+    }
+
+    // The operator has scrolled far down the 520 rows of 0104, then requests again.
+    void aRequestShowsItsFirstRow_data() {
+        QTest::addColumn<QString>("controller");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("fewer rows") << "0103" << 10;
+        QTest::newRow("as many rows") << "0104" << 520;
+    }
+    void aRequestShowsItsFirstRow() {
+        QFETCH(QString, controller);
+        QFETCH(int, rows);
+        TMessageRecorder boxes;
+        TSleepRecorder waits;
+        TfrmInfoReq w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TCommandFixture::Select(w.Tree(), "0104");
+        w.btnInfoReqClick();
+        w.Grid()->verticalScrollBar()->setValue(300);
+        QCOMPARE(w.Grid()->rowAt(0), 300);
+        TCommandFixture::Select(w.Tree(), controller);
+        w.btnInfoReqClick();
+        QVERIFY(!Cell(w.Grid(), rows, 4).isEmpty());
+        QVERIFY(Cell(w.Grid(), rows + 1, 4).isEmpty());
+        QCOMPARE(w.Grid()->rowAt(0), 0);
+    }
+
+    // Keys as the platform sends them: the arrows move within the grid, Tab and Shift+Tab leave it
+    // for the next and the previous stop of the window.
+    void tabLeavesTheGrid() {
+        TfrmInfoReq w;
+        QCOMPARE(FocusAfterKeys(w.Grid(), kGridWalk),
+                 QStringList({"fpSpread1", "LeafTree", "fpSpread1", "btnInfoReq"}));
+        QCOMPARE(w.Grid()->ActiveRow(), 2);
     }
 
     void noSelectionStillEmptiesTheGrid() {
