@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTreeWidgetItemIterator>
 
 #include "CommandFixture.h"
@@ -102,6 +101,19 @@ const TButtonCase kButtons[] = {
     {"accu", "btnInfoReq", nullptr, true},
 };
 
+// The desktop's double-click time, for as long as it lives.
+class TDoubleClickTime {
+public:
+    explicit TDoubleClickTime(int milliseconds) : m_previous(QApplication::doubleClickInterval()) {
+        QApplication::setDoubleClickInterval(milliseconds);
+    }
+    ~TDoubleClickTime() { QApplication::setDoubleClickInterval(m_previous); }
+    Q_DISABLE_COPY(TDoubleClickTime)
+
+private:
+    int m_previous;
+};
+
 // An operator's hand on the real message boxes: each box that opens is read, then closed by
 // close, once.
 class TBoxHand {
@@ -140,6 +152,13 @@ private:
         AddMdiChild(fx->form->MdiArea(), form)->showMaximized();
         return form;
     }
+    // A fresh window of the kind with the fixture's controller ticked and every group filled.
+    TCommandForm* OpenReady(const QString& kind) {
+        TCommandForm* form = Open(kind);
+        TCommandFixture::Select(form->Tree(), "0312");
+        if (kind == "param") FillEveryGroup(*form);
+        return form;
+    }
     void Close(QPointer<TCommandForm> form) {
         CloseFormWindow(form);
         QVERIFY(QTest::qWaitFor([&form] { return form.isNull(); }, 5000));
@@ -151,9 +170,7 @@ private:
     // button by key: its routine has shown its box and ended, and the focus is back on the button.
     void SendOneByKey(const QString& window, const QString& button, int key,
                       const QStringList& boxes, QPointer<TCommandForm>& form) {
-        form = Open(window);
-        TCommandFixture::Select(form->Tree(), "0312");
-        if (window == "param") FillEveryGroup(*form);
+        form = OpenReady(window);
         auto* pressed = form->findChild<QPushButton*>(button);
         pressed->setFocus();
         m_keys.Click(Window(), key);
@@ -368,12 +385,9 @@ private slots:
         QFETCH(bool, sends);
         TShortIntervals fast;
         TShortWaits waits(20);  // real, and longer than the double-click time below
-        const auto restore = qScopeGuard([interval = QApplication::doubleClickInterval()] {
-            QApplication::setDoubleClickInterval(interval);
-        });
         // The press after a wait comes past the double-click time; any other comes within it,
         // however slow the machine.
-        QApplication::setDoubleClickInterval(then == button && sends ? 30 : 60000);
+        const TDoubleClickTime doubleClick(then == button && sends ? 30 : 60000);
         // Once the box has gone, the window manager activates the main window again.
         TBoxHand hand([this, key](QWindow* box) {
             m_keys.Click(box, key);
@@ -421,9 +435,7 @@ private slots:
         TShortIntervals fast;
         TSleepRecorder waits;
         TMessageRecorder boxes;
-        QPointer<TCommandForm> form = Open(window);
-        TCommandFixture::Select(form->Tree(), "0312");
-        if (window == "param") FillEveryGroup(*form);
+        QPointer<TCommandForm> form = OpenReady(window);
         auto* pressed = form->findChild<QPushButton*>(button);
         const auto clicks = [pressed, doubleClick] {
             if (doubleClick) {
@@ -488,9 +500,7 @@ private slots:
             m_keys.Click(box, Qt::Key_Return);
             fx->form->activateWindow();
         });
-        QPointer<TCommandForm> form = Open(window);
-        TCommandFixture::Select(form->Tree(), "0312");
-        if (window == "param") FillEveryGroup(*form);
+        QPointer<TCommandForm> form = OpenReady(window);
         auto* pressed = form->findChild<QPushButton*>(button);
         {
             // No routine starts before the second click has been given, however slow the machine.
@@ -505,11 +515,8 @@ private slots:
         ExpectCommands(1, hand.shown);
         QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
 
-        const auto restore = qScopeGuard([interval = QApplication::doubleClickInterval()] {
-            QApplication::setDoubleClickInterval(interval);
-        });
         // The closing key again within the double-click time, however slow the machine.
-        QApplication::setDoubleClickInterval(60000);
+        const TDoubleClickTime doubleClick(60000);
         const QStringList values = Values(form);
         m_keys.Click(Window(), Qt::Key_Return);
         m_keys.Click(Window(), Qt::Key_7);
