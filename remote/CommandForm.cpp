@@ -112,13 +112,9 @@ void TCommandForm::EndCommand() {
 }
 
 bool TCommandForm::eventFilter(QObject* watched, QEvent* e) {
-    switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return FilterKey(watched, static_cast<QKeyEvent*>(e));
-        default:
-            return QWidget::eventFilter(watched, e);
-    }
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+        return FilterKey(watched, static_cast<QKeyEvent*>(e));
+    return QWidget::eventFilter(watched, e);
 }
 
 // A held key acts on a button once, also when its press went to a box: Qt's own Return clicks an
